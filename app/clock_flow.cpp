@@ -1,0 +1,70 @@
+#include "app/clock_flow.h"
+
+#include "dialog/exit_prompt.h"
+#include "display/big_digits.h"
+#include "display/day_half.h"
+#include "display/hourly_chime.h"
+#include "display/seconds_bar.h"
+#include "display/static_frame.h"
+#include "display/time_reading.h"
+
+PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock) {
+  writeTimeLine(console, clock);
+  const TimeReading reading = decomposeTime(clock.timeOfDay());
+  drawDayHalfLetter(console, reading);
+  drawBigDigits(console, reading);
+  playHourlyChime(clock, reading.minuteSecondText);
+  if (drawSecondsBar(console, reading.secondText)) {
+    return PassOutcome::frameAgain;  // no key is read in the passes of second "00"
+  }
+  return console.readKey() == charText(27) ? PassOutcome::exitDialog : PassOutcome::nextPass;
+}
+
+namespace {
+enum class FlowEntry { restartWithClear, redrawFrame, passTop };
+}  // namespace
+
+void runClock(TextConsole& console, SpeakerClock& clock) {
+  console.clearScreen();
+  console.setTextMode();
+  FlowEntry entry = FlowEntry::restartWithClear;
+  // Passes are paced: after one, the clock sleeps until there is something new to show or read.
+  // Only the first pass after a cleared screen, and a pass with a key still waiting, go at once.
+  bool idleFirst = false;
+  for (;;) {
+    switch (entry) {
+      case FlowEntry::restartWithClear:
+        console.clearScreen();
+        idleFirst = false;
+        entry = FlowEntry::redrawFrame;
+        break;
+      case FlowEntry::redrawFrame:
+        drawStaticFrame(console);
+        entry = FlowEntry::passTop;
+        break;
+      case FlowEntry::passTop: {
+        if (idleFirst) {
+          clock.waitForChange();
+        }
+        const PassOutcome outcome = runDisplayPass(console, clock);
+        switch (outcome) {
+          case PassOutcome::nextPass:
+            idleFirst = !console.keyWaiting();
+            entry = FlowEntry::passTop;
+            break;
+          case PassOutcome::frameAgain:
+            // Keys wait untouched during second "00"; sleep anyway, or they would keep the loop
+            // spinning until second "01".
+            idleFirst = true;
+            entry = FlowEntry::redrawFrame;
+            break;
+          case PassOutcome::exitDialog:
+            runExitPrompt(console, clock);
+            entry = FlowEntry::restartWithClear;
+            break;
+        }
+        break;
+      }
+    }
+  }
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "platform/speaker_clock.h"
+#include "platform/text_console.h"
+
+// How a display pass ended, and so where the flow goes on.
+enum class PassOutcome {
+  nextPass,    // no key, or a key other than Esc: the next pass
+  frameAgain,  // second "00": draw the frame again, then the next pass
+  exitDialog,  // Esc: ask whether to leave, then start again from a cleared screen
+};
+
+// One pass: Time line and reading, A or P, big digits, chime, seconds bar, key test.
+PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock);
+
+// The program's entry: sets up the grid and runs passes until the exit question ends it.
+[[noreturn]] void runClock(TextConsole& console, SpeakerClock& clock);

@@ -1,0 +1,7 @@
+#pragma once
+
+#include "platform/text_console.h"
+
+// Everything on the face that does not change with the time. Drawing it over a running display
+// restores every frame cell and empties the seconds bar.
+void drawStaticFrame(TextConsole& console);

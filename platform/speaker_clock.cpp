@@ -1,0 +1,101 @@
+#include "platform/speaker_clock.h"
+
+#include <cstdint>
+#include <cstdio>
+
+#include "platform/fatal.h"
+
+namespace {
+using std::chrono::nanoseconds;
+
+constexpr nanoseconds second = std::chrono::seconds(1);
+constexpr nanoseconds day = std::chrono::hours(24);
+
+// The clock tick is 1/18.2 of a second.
+nanoseconds ticksToDuration(std::int64_t ticks) {
+  return nanoseconds((ticks * 5'000'000'000 + 45) / 91);
+}
+}  // namespace
+
+std::string timeTextFor(nanoseconds sinceMidnight) {
+  // Half a second or more counts up, so the text turns at each half second of the clock.
+  const std::int64_t rounded = ((sinceMidnight + second / 2) % day + day) % day / second;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(rounded / 3600),
+                static_cast<int>(rounded / 60 % 60), static_cast<int>(rounded % 60));
+  return text;
+}
+
+nanoseconds untilNextTimeText(nanoseconds sinceMidnight) {
+  const nanoseconds intoSecond = ((sinceMidnight + second / 2) % second + second) % second;
+  return second - intoSecond;
+}
+
+void SpeakerClock::waitForSoundToEnd() {
+  while (machine_.now() < soundEndsAt_) {
+    machine_.waitUntil(soundEndsAt_);
+  }
+}
+
+void SpeakerClock::playTone(int frequency, int ticks) {
+  if (frequency < 37 || frequency > 32767 || ticks < 0 || ticks > 65535) {
+    illegalFunctionCall();
+  }
+  if (ticks == 0) {
+    machine_.silence();
+    soundEndsAt_ = machine_.now();
+    return;
+  }
+  waitForSoundToEnd();
+  const nanoseconds length = ticksToDuration(ticks);
+  machine_.queueSound(frequency, length);
+  soundEndsAt_ = machine_.now() + length;
+}
+
+void SpeakerClock::playTune(std::string_view tune) {
+  const auto notes = parseTune(tune, tuneSettings_);
+  if (!notes) {
+    illegalFunctionCall();
+  }
+  // The notes follow whatever still sounds; the tune returns once its last note is over.
+  const Machine::Instant now = machine_.now();
+  Machine::Instant endsAt = soundEndsAt_ > now ? soundEndsAt_ : now;
+  for (const TuneNote& note : *notes) {
+    machine_.queueSound(note.frequency, note.sounding);
+    machine_.queueSound(0, note.rest);
+    endsAt += note.sounding + note.rest;
+  }
+  soundEndsAt_ = endsAt;
+  waitForSoundToEnd();
+}
+
+void SpeakerClock::pauseSeconds(int seconds) {
+  if (seconds < 0 || seconds > 65535) {
+    illegalFunctionCall();
+  }
+  const std::size_t keysBefore = console_.keysWaiting();
+  const bool untilKeyOnly = seconds == 0;
+  const Machine::Instant deadline =
+      untilKeyOnly ? Machine::Instant::max()
+                   : machine_.now() + ticksToDuration((std::int64_t{seconds} * 182 + 5) / 10);
+  while (console_.keysWaiting() <= keysBefore && machine_.now() < deadline) {
+    machine_.waitUntil(deadline);
+  }
+}
+
+std::string SpeakerClock::timeOfDay() { return timeTextFor(machine_.sinceLocalMidnight()); }
+
+void SpeakerClock::endProgram() {
+  machine_.silence();
+  machine_.exitProgram(0);
+}
+
+void SpeakerClock::waitForChange() {
+  machine_.waitUntil(machine_.now() + untilNextTimeText(machine_.sinceLocalMidnight()));
+}
+
+void SpeakerClock::waitForKey() {
+  while (!console_.keyWaiting()) {
+    machine_.waitUntil(Machine::Instant::max());
+  }
+}

@@ -1,0 +1,31 @@
+#include "fake_machine.h"
+
+void FakeMachine::waitUntil(Instant deadline) {
+  ++waits_;
+  if (onWait_) {
+    onWait_(elapsed_);
+  }
+  Duration target = deadline == Instant::max() ? Duration::max() : deadline - origin_;
+  const auto nextKey = keys_.begin();
+  const bool keyFirst = nextKey != keys_.end() && nextKey->first <= target;
+  if (keyFirst) {
+    target = std::max(nextKey->first, elapsed_);
+  }
+  if (target > end_) {
+    elapsed_ = end_;
+    throw RunOver{};
+  }
+  elapsed_ = std::max(target, elapsed_);
+  if (keyFirst) {
+    console_.pushKey(nextKey->second);
+    keys_.erase(nextKey);
+  }
+}
+
+void FakeMachine::queueSound(int frequency, Duration length) {
+  sounds_.push_back(Sound{elapsed_, frequency, length});
+}
+
+void FakeMachine::silence() { ++silences_; }
+
+void FakeMachine::exitProgram(int status) { throw ProgramEnded{status}; }

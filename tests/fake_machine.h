@@ -1,0 +1,74 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/text_console.h"
+
+using namespace std::chrono_literals;
+
+// A test's timeline: time moves only when the program waits, keys arrive at set moments, and
+// every sound request is written down.
+class FakeMachine : public Machine {
+ public:
+  // The timeline ran out: a wait would have gone past the end the test set.
+  struct RunOver {};
+  // The program ended through exitProgram.
+  struct ProgramEnded {
+    int status;
+  };
+  struct Sound {
+    Duration queuedAt;  // since the start of the timeline
+    int frequency;      // 0 for a rest
+    Duration length;
+    bool operator==(const Sound&) const = default;
+  };
+
+  FakeMachine(TextConsole& console, Duration startSinceMidnight)
+      : console_(console), startSinceMidnight_(startSinceMidnight) {}
+
+  Instant now() override { return origin_ + elapsed_; }
+  Duration sinceLocalMidnight() override { return startSinceMidnight_ + elapsed_ + wallOffset_; }
+  void waitUntil(Instant deadline) override;
+  void queueSound(int frequency, Duration length) override;
+  void silence() override;
+  [[noreturn]] void exitProgram(int status) override;
+
+  // A key typed this long after the start of the timeline.
+  void typeKeyAt(Duration at, std::string keyText) { keys_.emplace(at, std::move(keyText)); }
+  // A wait that would reach past this moment ends the run with RunOver.
+  void endAt(Duration at) { end_ = at; }
+  // The system clock is set forward or back by this much (a steady clock does not notice).
+  void jumpWallClock(Duration by) { wallOffset_ += by; }
+  // Runs at every wait, before time moves on, with the time it is then.
+  void onWait(std::function<void(Duration)> hook) { onWait_ = std::move(hook); }
+
+  Duration elapsed() const { return elapsed_; }
+  const std::vector<Sound>& sounds() const { return sounds_; }
+  int silences() const { return silences_; }
+  int waits() const { return waits_; }
+
+ private:
+  TextConsole& console_;
+  Duration startSinceMidnight_;
+  Instant origin_ = Instant{} + std::chrono::hours(1000);
+  Duration elapsed_{};
+  Duration wallOffset_{};
+  Duration end_ = Duration::max();
+  std::multimap<Duration, std::string> keys_;
+  std::function<void(Duration)> onWait_;
+  std::vector<Sound> sounds_;
+  int silences_ = 0;
+  int waits_ = 0;
+};
+
+// A moment of the day, for the start of a timeline.
+constexpr Machine::Duration clockTime(int hours, int minutes, int seconds,
+                                      std::chrono::milliseconds extra = 0ms) {
+  return std::chrono::hours(hours) + std::chrono::minutes(minutes) +
+         std::chrono::seconds(seconds) + extra;
+}
