@@ -1,1 +1,3 @@
 // placeholder
+#include "display/big_digits.h"
+void drawBigDigits(TextConsole&, const TimeReading&) {}

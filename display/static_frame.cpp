@@ -1,1 +1,3 @@
 // placeholder
+#include "display/static_frame.h"
+void drawStaticFrame(TextConsole&) {}

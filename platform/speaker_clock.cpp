@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/fatal.h"
 
@@ -88,6 +89,7 @@ std::string SpeakerClock::timeOfDay() { return timeTextFor(machine_.sinceLocalMi
 void SpeakerClock::endProgram() {
   machine_.silence();
   machine_.exitProgram(0);
+  std::abort();  // exitProgram does not return
 }
 
 void SpeakerClock::waitForChange() {

@@ -1,0 +1,5 @@
+#include <gtest/gtest.h>
+
+#include "platform/text_console.h"
+
+TEST(TextConsole, Placeholder) { SUCCEED(); }
