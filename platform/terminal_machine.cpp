@@ -1,1 +1,335 @@
-// placeholder
+#include "platform/terminal_machine.h"
+
+#define NCURSES_WIDECHAR 1
+#include <fcntl.h>
+#include <langinfo.h>
+#include <ncursesw/curses.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+#include "platform/cp437.h"
+#include "platform/fatal.h"
+
+namespace {
+using std::chrono::nanoseconds;
+
+// Terminals send an escape sequence in one write, so a lone Esc is known after a short quiet.
+constexpr nanoseconds escapeQuiet = std::chrono::milliseconds(10);
+// Like the PC's keyboard buffer: when it is full the terminal keeps the rest until keys are read.
+constexpr std::size_t keyBufferSize = 16;
+
+// The PC palette's colour order differs from the terminal's: 1 is blue, 4 red, 6 brown.
+constexpr std::array<short, 8> terminalColourOf = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
+                                                   COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
+                                                   COLOR_YELLOW, COLOR_WHITE};
+
+constexpr std::array<int, 6> handledSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCONT};
+
+TerminalMachine* active = nullptr;
+
+SCREEN* asScreen(void* screen) { return static_cast<SCREEN*>(screen); }
+
+// Where the locale cannot show Unicode, the frame and glyphs fall back to plain ASCII.
+wchar_t asciiFallback(std::uint8_t code) {
+  switch (code) {
+    case 219:
+      return L'#';
+    case 196:
+      return L'-';
+    case 179:
+      return L'|';
+    case 218:
+    case 191:
+    case 192:
+    case 217:
+      return L'+';
+    default:
+      return code >= 32 && code < 127 ? static_cast<wchar_t>(code) : L' ';
+  }
+}
+}  // namespace
+
+std::unique_ptr<TerminalMachine> TerminalMachine::open(TextConsole& console, bool muted,
+                                                       std::string& error) {
+  std::unique_ptr<TerminalMachine> machine(new TerminalMachine(console));
+  if (!machine->start(muted, error)) {
+    return nullptr;
+  }
+  return machine;
+}
+
+bool TerminalMachine::start(bool muted, std::string& error) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    error = "standard input and output must be a terminal";
+    return false;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) {
+    error = "this terminal cannot show the clock (TERM is unset or dumb)";
+    return false;
+  }
+  std::setlocale(LC_ALL, "");
+  unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+  // Libraries (the sound system's among them) must not write over the face: their messages go
+  // nowhere while the clock owns the terminal.
+  savedStderr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
+  const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (devNull >= 0) {
+    dup2(devNull, STDERR_FILENO);
+    close(devNull);
+  }
+  speaker_ = std::make_unique<SdlSpeaker>(muted);
+
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    restore();
+    error = std::string("cannot use the terminal type '") + term + "'";
+    return false;
+  }
+  screen_ = screen;
+  active = this;
+  setEmergencyRestore(&TerminalMachine::emergencyRestore);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  typeahead(-1);  // keys are read here, never by curses
+  leaveok(stdscr, TRUE);
+  curs_set(0);
+  if (has_colors()) {
+    start_color();
+    const bool sixteen = COLORS >= 16;
+    for (short colour = 0; colour < 16; ++colour) {
+      const short base = terminalColourOf[static_cast<std::size_t>(colour % 8)];
+      const short shown = sixteen && colour >= 8 ? static_cast<short>(base + 8) : base;
+      init_pair(static_cast<short>(colour + 1), shown, COLOR_BLACK);
+    }
+    bkgdset(COLOR_PAIR(1));
+  }
+
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int taken : handledSignals) {
+    sigaddset(&signals, taken);
+  }
+  signalFd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+  handleResize();
+  return true;
+}
+
+TerminalMachine::~TerminalMachine() { restore(); }
+
+void TerminalMachine::restore() {
+  if (screen_ != nullptr) {
+    curs_set(1);
+    endwin();
+    delscreen(asScreen(screen_));
+    screen_ = nullptr;
+    std::fflush(stdout);
+  }
+  if (savedStderr_ >= 0) {
+    dup2(savedStderr_, STDERR_FILENO);
+    close(savedStderr_);
+    savedStderr_ = -1;
+  }
+  if (signalFd_ >= 0) {
+    close(signalFd_);
+    signalFd_ = -1;
+  }
+  if (active == this) {
+    active = nullptr;
+    setEmergencyRestore(nullptr);
+  }
+}
+
+void TerminalMachine::emergencyRestore() {
+  if (active != nullptr) {
+    active->restore();
+  }
+}
+
+Machine::Instant TerminalMachine::now() { return std::chrono::steady_clock::now(); }
+
+Machine::Duration TerminalMachine::sinceLocalMidnight() {
+  timespec wall{};
+  clock_gettime(CLOCK_REALTIME, &wall);
+  std::tm local{};
+  localtime_r(&wall.tv_sec, &local);
+  return std::chrono::hours(local.tm_hour) + std::chrono::minutes(local.tm_min) +
+         std::chrono::seconds(local.tm_sec) + nanoseconds(wall.tv_nsec);
+}
+
+void TerminalMachine::queueSound(int frequency, Duration length) {
+  speaker_->queue(frequency, length);
+}
+
+void TerminalMachine::silence() { speaker_->silence(); }
+
+void TerminalMachine::exitProgram(int status) {
+  speaker_.reset();
+  restore();
+  std::exit(status);
+}
+
+void TerminalMachine::handleResize() {
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resize_term(size.ws_row, size.ws_col);
+  }
+  tooSmall_ = LINES < consoleRows || COLS < consoleColumns;
+  top_ = tooSmall_ ? 0 : (LINES - consoleRows) / 2;
+  left_ = tooSmall_ ? 0 : (COLS - consoleColumns) / 2;
+  repaintAll();
+}
+
+void TerminalMachine::repaintAll() {
+  erase();
+  clearok(curscr, TRUE);
+  shownValid_ = false;
+  if (tooSmall_) {
+    char message[96];
+    std::snprintf(message, sizeof message, "blockclock needs 80x30; this terminal is %dx%d", COLS,
+                  LINES);
+    attrset(has_colors() ? COLOR_PAIR(16) : A_NORMAL);
+    const int length = static_cast<int>(std::strlen(message));
+    const int row = LINES / 2;
+    const int column = length < COLS ? (COLS - length) / 2 : 0;
+    mvaddnstr(row, column, message, COLS - column);
+    refresh();
+  }
+}
+
+void TerminalMachine::present() {
+  if (tooSmall_ || screen_ == nullptr) {
+    return;
+  }
+  const bool colours = has_colors();
+  const bool sixteen = COLORS >= 16;
+  bool changed = false;
+  for (int row = 1; row <= consoleRows; ++row) {
+    for (int column = 1; column <= consoleColumns; ++column) {
+      const Cell& cell = console_.cellAt(row, column);
+      Cell& shown = shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+      if (shownValid_ && shown == cell) {
+        continue;
+      }
+      shown = cell;
+      changed = true;
+      wchar_t text[2] = {unicode_ ? static_cast<wchar_t>(cp437ToUnicode(cell.code))
+                                  : asciiFallback(cell.code),
+                         L'\0'};
+      if (text[0] == 0) {
+        text[0] = L' ';
+      }
+      // Without 16 colours the bright half is the dark half in bold.
+      const attr_t bold = cell.colour >= 8 && !(colours && sixteen) ? A_BOLD : A_NORMAL;
+      cchar_t shape{};
+      setcchar(&shape, text, bold, colours ? static_cast<short>(cell.colour + 1) : 0, nullptr);
+      mvadd_wch(top_ + row - 1, left_ + column - 1, &shape);
+    }
+  }
+  shownValid_ = true;
+  if (changed) {
+    refresh();
+  }
+}
+
+bool TerminalMachine::readInput() {
+  char bytes[256];
+  const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
+  if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) {
+    exitProgram(1);  // the terminal is gone
+  }
+  if (count < 0) {
+    return false;
+  }
+  std::vector<std::string> keys;
+  decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), keys);
+  if (decoder_.pending()) {
+    escapeDeadline_ = now() + escapeQuiet;
+  }
+  for (std::string& key : keys) {
+    console_.pushKey(std::move(key));
+  }
+  return !keys.empty();
+}
+
+void TerminalMachine::handleSignal() {
+  signalfd_siginfo info{};
+  while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+    const int taken = static_cast<int>(info.ssi_signo);
+    if (taken == SIGWINCH) {
+      handleResize();
+    } else if (taken == SIGCONT) {
+      repaintAll();
+    } else {
+      exitProgram(128 + taken);
+    }
+  }
+}
+
+void TerminalMachine::waitUntil(Instant deadline) {
+  present();
+  speaker_->closeWhenIdle();
+  for (;;) {
+    const Instant current = now();
+    if (decoder_.pending() && current >= escapeDeadline_) {
+      std::vector<std::string> keys;
+      decoder_.timeOut(keys);
+      for (std::string& key : keys) {
+        console_.pushKey(std::move(key));
+      }
+      if (!keys.empty()) {
+        return;
+      }
+    }
+    if (current >= deadline) {
+      return;
+    }
+    Instant wakeAt = deadline;
+    if (decoder_.pending() && escapeDeadline_ < wakeAt) {
+      wakeAt = escapeDeadline_;
+    }
+    timespec timeout{};
+    timespec* timeoutPointer = nullptr;
+    if (wakeAt != Instant::max()) {
+      const nanoseconds left = wakeAt - current;
+      timeout.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
+      timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
+      timeoutPointer = &timeout;
+    }
+    const bool room = console_.keysWaiting() < keyBufferSize;
+    pollfd watched[2] = {{STDIN_FILENO, static_cast<short>(room ? POLLIN : 0), 0},
+                         {signalFd_, POLLIN, 0}};
+    const int ready = ppoll(watched, 2, timeoutPointer, nullptr);
+    if (ready < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      exitProgram(1);
+    }
+    if ((watched[1].revents & POLLIN) != 0) {
+      handleSignal();
+      return;  // a resize or a continue: show the face again at once
+    }
+    if ((watched[0].revents & POLLIN) != 0) {
+      if (readInput()) {
+        return;
+      }
+    } else if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      exitProgram(1);
+    }
+  }
+}
