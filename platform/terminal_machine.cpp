@@ -30,8 +30,8 @@ constexpr nanoseconds escapeQuiet = std::chrono::milliseconds(10);
 constexpr std::size_t keyBufferSize = 16;
 
 // The PC palette's colour order differs from the terminal's: 1 is blue, 4 red, 6 brown.
-constexpr std::array<short, 8> terminalColourOf = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,
-                                                   COLOR_CYAN,  COLOR_RED,     COLOR_MAGENTA,
+constexpr std::array<short, 8> terminalColourOf = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                                                   COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                    COLOR_YELLOW, COLOR_WHITE};
 
 constexpr std::array<int, 6> handledSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCONT};
@@ -227,9 +227,9 @@ void TerminalMachine::present() {
       }
       shown = cell;
       changed = true;
-      wchar_t text[2] = {unicode_ ? static_cast<wchar_t>(cp437ToUnicode(cell.code))
-                                  : asciiFallback(cell.code),
-                         L'\0'};
+      wchar_t text[2] = {
+          unicode_ ? static_cast<wchar_t>(cp437ToUnicode(cell.code)) : asciiFallback(cell.code),
+          L'\0'};
       if (text[0] == 0) {
         text[0] = L' ';
       }

@@ -66,8 +66,8 @@ void TextConsole::putCharacter(char code) {
   if (wrapPending_) {
     lineEnd();
   }
-  cells_[row_ - 1][column_ - 1] = Cell{static_cast<std::uint8_t>(code),
-                                       static_cast<std::uint8_t>(colour_)};
+  cells_[row_ - 1][column_ - 1] =
+      Cell{static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(colour_)};
   if (column_ == consoleColumns) {
     wrapPending_ = true;
   } else {

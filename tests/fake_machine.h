@@ -69,6 +69,6 @@ class FakeMachine : public Machine {
 // A moment of the day, for the start of a timeline.
 constexpr Machine::Duration clockTime(int hours, int minutes, int seconds,
                                       std::chrono::milliseconds extra = 0ms) {
-  return std::chrono::hours(hours) + std::chrono::minutes(minutes) +
-         std::chrono::seconds(seconds) + extra;
+  return std::chrono::hours(hours) + std::chrono::minutes(minutes) + std::chrono::seconds(seconds) +
+         extra;
 }
