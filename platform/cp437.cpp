@@ -1,5 +1,69 @@
-// placeholder
 #include "platform/cp437.h"
-char32_t cp437ToUnicode(std::uint8_t code) { return code; }
-std::optional<std::uint8_t> unicodeToCp437(char32_t) { return std::nullopt; }
-void appendUtf8(std::string& out, char32_t c) { out += static_cast<char>(c); }
+
+#include <array>
+
+namespace {
+// The character each code shows, 16 codes to a row: row n holds codes 16n to 16n+15.
+// clang-format off
+constexpr std::array<char32_t, 256> cp437Characters = {
+  // 0x00-0x1F: the PC shows the control codes as symbols; code 0 is a blank.
+  U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
+  U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
+  // 0x20-0x7F: ASCII, with the house symbol in place of DEL.
+  U' ', U'!', U'"', U'#', U'$', U'%', U'&', U'\'', U'(', U')', U'*', U'+', U',', U'-', U'.', U'/',
+  U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8', U'9', U':', U';', U'<', U'=', U'>', U'?',
+  U'@', U'A', U'B', U'C', U'D', U'E', U'F', U'G', U'H', U'I', U'J', U'K', U'L', U'M', U'N', U'O',
+  U'P', U'Q', U'R', U'S', U'T', U'U', U'V', U'W', U'X', U'Y', U'Z', U'[', U'\\', U']', U'^', U'_',
+  U'`', U'a', U'b', U'c', U'd', U'e', U'f', U'g', U'h', U'i', U'j', U'k', U'l', U'm', U'n', U'o',
+  U'p', U'q', U'r', U's', U't', U'u', U'v', U'w', U'x', U'y', U'z', U'{', U'|', U'}', U'~', U'⌂',
+  // 0x80-0xFF: accented letters, currency, box drawing, blocks, Greek and mathematics.
+  U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',
+  U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',
+  U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼', U'¡', U'«', U'»',
+  U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
+  U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
+  U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
+  U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
+  U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\xA0',
+};
+// clang-format on
+
+constexpr char32_t replacementCharacter = U'\uFFFD';
+}  // namespace
+
+char32_t cp437ToUnicode(std::uint8_t code) { return cp437Characters[code]; }
+
+std::optional<std::uint8_t> unicodeToCp437(char32_t character) {
+  if (character >= 0x20 && character <= 0x7E) {
+    return static_cast<std::uint8_t>(character);
+  }
+  // Code 0 also shows as a blank, but a blank is code 32, so the search starts at 1.
+  for (std::size_t code = 1; code < cp437Characters.size(); ++code) {
+    if (cp437Characters[code] == character) {
+      return static_cast<std::uint8_t>(code);
+    }
+  }
+  return std::nullopt;
+}
+
+void appendUtf8(std::string& out, char32_t character) {
+  // Surrogates and values past U+10FFFF have no UTF-8 form; they show as the replacement mark.
+  if ((character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF) {
+    character = replacementCharacter;
+  }
+  if (character < 0x80) {
+    out += static_cast<char>(character);
+  } else if (character < 0x800) {
+    out += static_cast<char>(0xC0 | (character >> 6));
+    out += static_cast<char>(0x80 | (character & 0x3F));
+  } else if (character < 0x10000) {
+    out += static_cast<char>(0xE0 | (character >> 12));
+    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (character & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (character >> 18));
+    out += static_cast<char>(0x80 | ((character >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (character & 0x3F));
+  }
+}

@@ -17,9 +17,26 @@ class KeyDecoder {
   bool pending() const;
 
  private:
-  enum class State { ground, escape, csi, ss3, utf8 };
+  enum class State { ground, escape, csi, ss3, linuxFunction, mouse, utf8 };
+
+  void take(unsigned char byte, std::vector<std::string>& keys);
+  void takeEscaped(unsigned char byte, std::vector<std::string>& keys);
+  void takeSequence(unsigned char byte, std::vector<std::string>& keys);
+  void takeUtf8(unsigned char byte, std::vector<std::string>& keys);
+  void startUtf8(unsigned char byte, bool dropCharacter);
+  void finishSequence(unsigned char finalByte, std::vector<std::string>& keys);
+
   State state_ = State::ground;
+  // The parameter and intermediate bytes of a CSI or SS3 sequence, kept up to a bound.
   std::string sequence_;
+  bool sequenceTooLong_ = false;
+  int mouseBytesLeft_ = 0;
   char32_t codePoint_ = 0;
   int utf8Left_ = 0;
+  // The range the next continuation byte must lie in; narrower after some lead bytes, which is
+  // how overlong forms, surrogates and values past U+10FFFF are refused.
+  unsigned char utf8Low_ = 0x80;
+  unsigned char utf8High_ = 0xBF;
+  // An Alt+character: the character is read whole, then dropped.
+  bool dropCharacter_ = false;
 };

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/cp437.h"
+
+TEST(Cp437, KnownCodesBothWays) {
+  struct Pair {
+    const char* label;
+    std::uint8_t code;
+    char32_t character;
+  };
+  const std::vector<Pair> pairs = {
+      {"full block", 219, U'\u2588'},
+      {"single horizontal line", 196, U'\u2500'},
+      {"single vertical line", 179, U'\u2502'},
+      {"top left corner", 218, U'\u250C'},
+      {"e acute", 130, U'\u00E9'},
+      {"smiling face", 1, U'\u263A'},
+      {"eighth note", 13, U'\u266A'},
+      {"house", 127, U'\u2302'},
+      {"letter A", 65, U'A'},
+      {"C cedilla", 128, U'\u00C7'},
+      {"pound sign", 156, U'\u00A3'},
+      {"black square", 254, U'\u25A0'},
+      {"no-break space", 255, U'\u00A0'},
+  };
+  for (const Pair& p : pairs) {
+    SCOPED_TRACE(p.label);
+    EXPECT_EQ(cp437ToUnicode(p.code), p.character);
+    EXPECT_EQ(unicodeToCp437(p.character), std::optional<std::uint8_t>(p.code));
+  }
+}
+
+TEST(Cp437, CodeZeroShowsBlankAndBlankIsCode32) {
+  EXPECT_EQ(cp437ToUnicode(0), U' ');
+  EXPECT_EQ(unicodeToCp437(U' '), std::optional<std::uint8_t>(32));
+}
+
+TEST(Cp437, CharactersOutsideTheCodePageHaveNoCode) {
+  EXPECT_EQ(unicodeToCp437(U'\u20AC'), std::nullopt);  // euro sign
+  EXPECT_EQ(unicodeToCp437(U'\0'), std::nullopt);
+  EXPECT_EQ(unicodeToCp437(U'\x7F'), std::nullopt);
+  EXPECT_EQ(unicodeToCp437(U'\U0001F600'), std::nullopt);
+}
+
+TEST(Cp437, EveryCodeRoundTrips) {
+  for (int code = 1; code <= 255; ++code) {
+    SCOPED_TRACE(code);
+    const auto c = static_cast<std::uint8_t>(code);
+    EXPECT_EQ(unicodeToCp437(cp437ToUnicode(c)), std::optional<std::uint8_t>(c));
+  }
+}
+
+TEST(Cp437, AppendUtf8EncodesEachLength) {
+  struct Encoding {
+    const char* label;
+    char32_t character;
+    std::string bytes;
+  };
+  const std::vector<Encoding> encodings = {
+      {"one byte", U'A', "A"},
+      {"two bytes", U'\u00E9', "\xC3\xA9"},
+      {"three bytes", U'\u2588', "\xE2\x96\x88"},
+      {"four bytes", U'\U0001F600', "\xF0\x9F\x98\x80"},
+      {"largest", U'\U0010FFFF', "\xF4\x8F\xBF\xBF"},
+  };
+  for (const Encoding& e : encodings) {
+    SCOPED_TRACE(e.label);
+    std::string out = "x";
+    appendUtf8(out, e.character);
+    EXPECT_EQ(out, "x" + e.bytes);
+  }
+}
