@@ -5,6 +5,9 @@
 
 #include "platform/text_console.h"
 
+// The code page 437 full block that builds every big glyph, the colons and the bars.
+inline constexpr char fullBlock = '\xDB';
+
 // A big character: 7 rows of one width, made only of full blocks and blanks. Rows keep their
 // trailing blanks: a blank paints its cell black, which is how a glyph erases the one before.
 struct BigGlyph {
@@ -17,7 +20,7 @@ const BigGlyph* findHourGlyph(int value);              // 0 to 12
 const BigGlyph* findLetterGlyph(char letter);          // 'A', 'P', 'M'
 
 // The two full blocks written on two rows to form each big colon.
-extern const std::string_view ColonMark;
+inline constexpr std::string_view ColonMark = "\xDB\xDB";
 
 // Draws a glyph with its top-left cell at (top, left) in the current colour.
 void drawGlyph(TextConsole& console, const BigGlyph& glyph, int top, int left);

@@ -1,3 +1,13 @@
-// placeholder
 #include "display/hourly_chime.h"
-void playHourlyChime(SpeakerClock&, std::string_view) {}
+
+namespace {
+// G, G, E flat in octave 3: 784 Hz for 0.2 s twice, then 622 Hz for 0.5 s.
+constexpr std::string_view chimeTune = "T60 o3  L20 Gg L8 E-";
+}  // namespace
+
+void playHourlyChime(SpeakerClock& clock, std::string_view minuteSecondText) {
+  // Nothing remembers that the chime has sounded: every pass that reads HH:00:00 plays it.
+  if (minuteSecondText == "00:00") {
+    clock.playTune(chimeTune);
+  }
+}

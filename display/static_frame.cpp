@@ -1,3 +1,90 @@
-// placeholder
 #include "display/static_frame.h"
-void drawStaticFrame(TextConsole&) {}
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "build_config.h"
+#include "display/day_half.h"
+#include "display/glyphs.h"
+
+namespace {
+// The code page 437 single-line box characters of the rules and the strip.
+constexpr char horizontal = '\xC4';   // ─
+constexpr char vertical = '\xB3';     // │
+constexpr char topLeft = '\xDA';      // ┌
+constexpr char topRight = '\xBF';     // ┐
+constexpr char bottomLeft = '\xC0';   // └
+constexpr char bottomRight = '\xD9';  // ┘
+
+// A text of one character between two others, e.g. a corner, 78 lines and a corner.
+template <std::size_t Width>
+consteval std::array<char, Width> run(char first, char fill, char last) {
+  std::array<char, Width> text{};
+  text.fill(fill);
+  text.front() = first;
+  text.back() = last;
+  return text;
+}
+
+constexpr auto rule = run<80>(horizontal, horizontal, horizontal);
+constexpr auto stripTop = run<80>(topLeft, horizontal, topRight);
+constexpr auto stripBottom = run<80>(bottomLeft, horizontal, bottomRight);
+// Written from column 2: blank, 76 blocks on columns 3 to 78, blank; it never reaches the side
+// bars in columns 1 and 80.
+constexpr auto brownBar = run<78>(' ', fullBlock, ' ');
+
+constexpr std::string_view contactLead = "Please send Email to ";
+constexpr auto contactText = [] {
+  std::array<char, contactLead.size() + authorAddress.size()> text{};
+  std::ranges::copy(contactLead, text.begin());
+  std::ranges::copy(authorAddress, text.begin() + contactLead.size());
+  return text;
+}();
+
+template <std::size_t Width>
+constexpr std::string_view textOf(const std::array<char, Width>& text) {
+  return {text.data(), Width};
+}
+
+struct FrameElement {
+  int row = 0;
+  int column = 0;
+  int colour = 0;
+  std::string_view text{};
+  // The big M has its glyph, place and colour from the day-half indicator; here it only takes
+  // its turn in the order.
+  bool bigM = false;
+};
+
+// Every text is written with a line end; the brown bar goes before the side bars.
+constexpr std::array<FrameElement, 14> frameElements = {{
+    {19, 2, 1, "Press Esc to exit"},
+    {5, 22, 1, textOf(contactText)},
+    {18, 1, 2, textOf(rule)},
+    {28, 1, 2, textOf(rule)},
+    {6, 1, 2, textOf(stripTop)},
+    {7, 2, 6, textOf(brownBar)},
+    {8, 1, 2, textOf(stripBottom)},
+    {7, 1, 2, std::string_view(&vertical, 1)},
+    {7, 80, 2, std::string_view(&vertical, 1)},
+    {.bigM = true},
+    {11, 22, 10, ColonMark},
+    {15, 22, 10, ColonMark},
+    {11, 51, 10, ColonMark},
+    {15, 51, 10, ColonMark},
+}};
+}  // namespace
+
+void drawStaticFrame(TextConsole& console) {
+  for (const FrameElement& element : frameElements) {
+    if (element.bigM) {
+      drawDayHalfM(console);
+      continue;
+    }
+    console.moveCursor(element.row, element.column);
+    console.setColour(element.colour);
+    console.writeLine(element.text);
+  }
+}
