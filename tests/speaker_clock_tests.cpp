@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "fake_machine.h"
+#include "platform/speaker_clock.h"
+
+namespace {
+
+using Sound = FakeMachine::Sound;
+
+// One clock tick is 1/18.2 s; these are its multiples to the nearest nanosecond.
+constexpr Machine::Duration oneTick = 54'945'055ns;
+constexpr Machine::Duration twoTicks = 109'890'110ns;
+constexpr Machine::Duration fifteenTicks = 824'175'824ns;
+constexpr Machine::Duration ticks36 = 1'978'021'978ns;
+constexpr Machine::Duration ticks55 = 3'021'978'022ns;
+
+struct Rig {
+  TextConsole console;
+  FakeMachine machine;
+  SpeakerClock speaker;
+
+  explicit Rig(Machine::Duration startSinceMidnight = clockTime(10, 0, 0))
+      : machine(console, startSinceMidnight), speaker(machine, console) {
+    // No test here should need more than a minute; a runaway wait ends the run.
+    machine.endAt(60s);
+  }
+};
+
+TEST(SpeakerClock, TonesInARowSoundOneAfterAnother) {
+  Rig rig;
+  rig.speaker.playTone(1000, 1);
+  rig.speaker.playTone(2000, 1);
+  rig.speaker.playTone(3000, 1);
+  const std::vector<Sound> expected = {
+      {0ns, 1000, oneTick},
+      {oneTick, 2000, oneTick},
+      {twoTicks, 3000, oneTick},
+  };
+  EXPECT_EQ(rig.machine.sounds(), expected);
+  // The last tone is only started: the call returns while it sounds.
+  EXPECT_EQ(rig.machine.elapsed(), twoTicks);
+  EXPECT_EQ(rig.machine.silences(), 0);
+}
+
+TEST(SpeakerClock, ZeroTicksSilencesAtOnceWithoutWaiting) {
+  Rig rig;
+  rig.speaker.playTone(440, 15);
+  rig.speaker.playTone(440, 0);
+  EXPECT_EQ(rig.machine.silences(), 1);
+  EXPECT_EQ(rig.machine.elapsed(), 0ns);
+  // Nothing sounds any more, so the next tone need not wait for the silenced one.
+  rig.speaker.playTone(880, 1);
+  const std::vector<Sound> expected = {{0ns, 440, fifteenTicks}, {0ns, 880, oneTick}};
+  EXPECT_EQ(rig.machine.sounds(), expected);
+  EXPECT_EQ(rig.machine.elapsed(), 0ns);
+}
+
+TEST(SpeakerClock, ChimeQueuesItsNotesAndRestsAndReturnsWhenTheyEnd) {
+  Rig rig;
+  rig.speaker.playTune("T60 o3  L20 Gg L8 E-");
+  const std::vector<Sound> expected = {
+      {0ns, 784, 175ms}, {0ns, 0, 25ms},       {0ns, 784, 175ms},
+      {0ns, 0, 25ms},    {0ns, 622, 437500us}, {0ns, 0, 62500us},
+  };
+  EXPECT_EQ(rig.machine.sounds(), expected);
+  EXPECT_EQ(rig.machine.elapsed(), 900ms);
+}
+
+TEST(SpeakerClock, TuneFollowsAToneThatStillSounds) {
+  Rig rig;
+  rig.speaker.playTone(440, 15);
+  rig.speaker.playTune("T60 O3 L20 G");
+  const std::vector<Sound> expected = {{0ns, 440, fifteenTicks}, {0ns, 784, 175ms}, {0ns, 0, 25ms}};
+  EXPECT_EQ(rig.machine.sounds(), expected);
+  EXPECT_EQ(rig.machine.elapsed(), fifteenTicks + 200ms);
+}
+
+TEST(SpeakerClock, TuneSettingsLastFromOneTuneToTheNext) {
+  Rig rig;
+  rig.speaker.playTune("O3 L8");
+  EXPECT_TRUE(rig.machine.sounds().empty());
+  rig.speaker.playTune("C");
+  const std::vector<Sound> expected = {{0ns, 523, 218750us}, {0ns, 0, 31250us}};
+  EXPECT_EQ(rig.machine.sounds(), expected);
+  EXPECT_EQ(rig.machine.elapsed(), 250ms);
+}
+
+struct PauseCase {
+  int seconds;
+  Machine::Duration waited;
+};
+
+TEST(SpeakerClock, PauseWaitsWholeTicks) {
+  const std::vector<PauseCase> cases = {
+      {1, 989'010'989ns},  // 18 ticks
+      {2, ticks36},
+      {3, ticks55},
+      {5, 5s},  // 91 ticks
+  };
+  for (const PauseCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.seconds) + " s");
+    Rig rig;
+    rig.speaker.pauseSeconds(c.seconds);
+    EXPECT_EQ(rig.machine.elapsed(), c.waited);
+    EXPECT_TRUE(rig.machine.sounds().empty());
+  }
+}
+
+TEST(SpeakerClock, KeyEndsThePauseAndStaysQueued) {
+  Rig rig;
+  rig.machine.typeKeyAt(500ms, "x");
+  rig.speaker.pauseSeconds(2);
+  EXPECT_EQ(rig.machine.elapsed(), 500ms);
+  EXPECT_EQ(rig.console.readKey(), "x");
+  EXPECT_EQ(rig.console.readKey(), "");
+}
+
+TEST(SpeakerClock, PauseOfZeroWaitsForAKeyOnly) {
+  Rig rig;
+  rig.machine.typeKeyAt(7s, "a");
+  rig.speaker.pauseSeconds(0);
+  EXPECT_EQ(rig.machine.elapsed(), 7s);
+  EXPECT_EQ(rig.console.readKey(), "a");
+}
+
+TEST(SpeakerClock, ToneSoundsOnThroughAPause) {
+  Rig rig;
+  rig.speaker.playTone(440, 15);
+  rig.speaker.pauseSeconds(2);
+  EXPECT_EQ(rig.machine.silences(), 0);
+  const std::vector<Sound> expected = {{0ns, 440, fifteenTicks}};
+  EXPECT_EQ(rig.machine.sounds(), expected);
+  EXPECT_EQ(rig.machine.elapsed(), ticks36);
+}
+
+struct TimeCase {
+  Machine::Duration sinceMidnight;
+  const char* text;
+};
+
+TEST(SpeakerClock, TimeOfDayRoundsToTheNearestSecond) {
+  const std::vector<TimeCase> cases = {
+      {clockTime(23, 59, 59, 500ms), "00:00:00"}, {clockTime(23, 59, 59, 499ms), "23:59:59"},
+      {clockTime(12, 34, 56, 499ms), "12:34:56"}, {clockTime(12, 34, 56, 500ms), "12:34:57"},
+      {clockTime(0, 59, 59, 600ms), "01:00:00"},  {clockTime(9, 59, 59, 500ms), "10:00:00"},
+      {clockTime(0, 0, 0), "00:00:00"},           {clockTime(13, 5, 7, 1ms), "13:05:07"},
+  };
+  for (const TimeCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    Rig rig(c.sinceMidnight);
+    EXPECT_EQ(rig.speaker.timeOfDay(), c.text);
+  }
+}
+
+struct ChangeCase {
+  const char* name;
+  Machine::Duration start;
+  Machine::Duration keyAt;  // 0: no key
+  Machine::Duration returnsAfter;
+};
+
+TEST(SpeakerClock, WaitForChangeEndsAtTheNextHalfSecondOrAKey) {
+  const std::vector<ChangeCase> cases = {
+      {"from .2 until .5", clockTime(10, 0, 0, 200ms), 0ns, 300ms},
+      {"from .5 exactly a whole second", clockTime(10, 0, 0, 500ms), 0ns, 1s},
+      {"from .9 until the next .5", clockTime(10, 0, 0, 900ms), 0ns, 600ms},
+      {"a key comes first", clockTime(10, 0, 0, 200ms), 100ms, 100ms},
+  };
+  for (const ChangeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(c.start);
+    if (c.keyAt > 0ns) {
+      rig.machine.typeKeyAt(c.keyAt, "k");
+    }
+    rig.speaker.waitForChange();
+    EXPECT_EQ(rig.machine.elapsed(), c.returnsAfter);
+  }
+}
+
+TEST(SpeakerClock, LimitsOfTheArgumentsAreLegal) {
+  Rig rig;
+  rig.speaker.playTone(37, 1);
+  rig.speaker.playTone(32767, 65535);
+  rig.speaker.playTone(32767, 0);
+  const std::vector<Sound> expected = {
+      {0ns, 37, oneTick}, {oneTick, 32767, 3'600'824'175'824ns},  // 65535 ticks
+  };
+  EXPECT_EQ(rig.machine.sounds(), expected);
+}
+
+struct IllegalCase {
+  const char* name;
+  void (*call)(SpeakerClock&);
+};
+
+TEST(SpeakerClockDeathTest, IllegalArgumentsEndTheProgram) {
+  const std::vector<IllegalCase> cases = {
+      {"frequency 36", [](SpeakerClock& s) { s.playTone(36, 1); }},
+      {"frequency 32768", [](SpeakerClock& s) { s.playTone(32768, 1); }},
+      {"negative ticks", [](SpeakerClock& s) { s.playTone(440, -1); }},
+      {"65536 ticks", [](SpeakerClock& s) { s.playTone(440, 65536); }},
+      {"bad frequency with 0 ticks", [](SpeakerClock& s) { s.playTone(20, 0); }},
+      {"tune outside the notation", [](SpeakerClock& s) { s.playTune("X"); }},
+      {"negative pause", [](SpeakerClock& s) { s.pauseSeconds(-1); }},
+  };
+  for (const IllegalCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    EXPECT_EXIT(c.call(rig.speaker), testing::ExitedWithCode(1), "Illegal function call");
+  }
+}
+
+}  // namespace
