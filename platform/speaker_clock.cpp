@@ -1,7 +1,6 @@
 #include "platform/speaker_clock.h"
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 
 #include "platform/fatal.h"
@@ -21,10 +20,11 @@ nanoseconds ticksToDuration(std::int64_t ticks) {
 std::string timeTextFor(nanoseconds sinceMidnight) {
   // Half a second or more counts up, so the text turns at each half second of the clock.
   const std::int64_t rounded = ((sinceMidnight + second / 2) % day + day) % day / second;
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(rounded / 3600),
-                static_cast<int>(rounded / 60 % 60), static_cast<int>(rounded % 60));
-  return text;
+  const auto twoDigits = [](std::int64_t value) {
+    return std::string{static_cast<char>('0' + value / 10), static_cast<char>('0' + value % 10)};
+  };
+  return twoDigits(rounded / 3600) + ":" + twoDigits(rounded / 60 % 60) + ":" +
+         twoDigits(rounded % 60);
 }
 
 nanoseconds untilNextTimeText(nanoseconds sinceMidnight) {

@@ -21,8 +21,8 @@ void TextConsole::setTextMode() {
 }
 
 void TextConsole::clearScreen() {
-  for (int row = 0; row < lastScrollingRow; ++row) {
-    cells_[row].fill(Cell{});
+  for (auto row = cells_.begin(); row != cells_.begin() + lastScrollingRow; ++row) {
+    row->fill(Cell{});
   }
   row_ = 1;
   column_ = 1;
@@ -66,7 +66,7 @@ void TextConsole::putCharacter(char code) {
   if (wrapPending_) {
     lineEnd();
   }
-  cells_[row_ - 1][column_ - 1] =
+  cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] =
       Cell{static_cast<std::uint8_t>(code), static_cast<std::uint8_t>(colour_)};
   if (column_ == consoleColumns) {
     wrapPending_ = true;
