@@ -1,7 +1,137 @@
-// placeholder
 #include "platform/sdl_speaker.h"
-SdlSpeaker::SdlSpeaker(bool) {}
-SdlSpeaker::~SdlSpeaker() {}
-void SdlSpeaker::queue(int, std::chrono::nanoseconds) {}
-void SdlSpeaker::silence() {}
-void SdlSpeaker::closeWhenIdle() {}
+
+#include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+
+namespace {
+constexpr int sampleRate = 48000;
+// About 10 ms a buffer: short enough that a tone starts promptly after it is queued.
+constexpr Uint16 bufferSamples = 512;
+// The device stays open this long after the last sound, so a tune's notes and the next
+// tone do not each pay for opening it.
+constexpr auto closeAfterIdle = std::chrono::seconds(2);
+// A device that would not open is not asked again sooner than this.
+constexpr auto retryOpenAfter = std::chrono::seconds(5);
+
+// SDL's messages would land in the middle of the clock's screen.
+void dropLogMessage(void*, int, SDL_LogPriority, const char*) {}
+
+// The libraries below SDL (ALSA among them) write their complaints straight to standard error,
+// which is the clock's own screen; while SDL probes, opens or closes a device they go to
+// /dev/null instead. Only the program's thread writes there, so nothing else is lost.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && devNull >= 0) {
+      dup2(devNull, STDERR_FILENO);
+    }
+    if (devNull >= 0) {
+      close(devNull);
+    }
+  }
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ >= 0) {
+      dup2(saved_, STDERR_FILENO);
+      close(saved_);
+    }
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+void fillAudio(void* userdata, Uint8* stream, int length) {
+  static_cast<SquareWave*>(userdata)->render(reinterpret_cast<std::int16_t*>(stream),
+                                             static_cast<std::size_t>(length) / 2);
+}
+}  // namespace
+
+SdlSpeaker::SdlSpeaker(bool muted) : wave_(sampleRate) {
+  if (muted) {
+    return;
+  }
+  SDL_LogSetOutputFunction(dropLogMessage, nullptr);
+  const QuietStandardError quiet;
+  available_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+}
+
+SdlSpeaker::~SdlSpeaker() {
+  closeDevice();
+  if (available_) {
+    const QuietStandardError quiet;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
+bool SdlSpeaker::openDevice() {
+  if (deviceId_ != 0) {
+    return true;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (openFailed_ && now - openFailedAt_ < retryOpenAfter) {
+    return false;
+  }
+  SDL_AudioSpec wanted{};
+  wanted.freq = sampleRate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 1;
+  wanted.samples = bufferSamples;
+  wanted.callback = fillAudio;
+  wanted.userdata = &wave_;
+  SDL_AudioSpec obtained{};
+  const QuietStandardError quiet;
+  // No changes allowed: SDL converts to whatever the hardware wants, so the wave's own format
+  // always holds.
+  deviceId_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  openFailed_ = deviceId_ == 0;
+  openFailedAt_ = now;
+  if (deviceId_ != 0) {
+    SDL_PauseAudioDevice(deviceId_, 0);
+  }
+  return deviceId_ != 0;
+}
+
+void SdlSpeaker::closeDevice() {
+  if (deviceId_ != 0) {
+    const QuietStandardError quiet;
+    SDL_CloseAudioDevice(deviceId_);
+    deviceId_ = 0;
+  }
+}
+
+void SdlSpeaker::queue(int frequency, std::chrono::nanoseconds length) {
+  if (!available_ || !openDevice()) {
+    return;
+  }
+  wave_.queue(frequency, length);
+  idleSince_.reset();
+}
+
+void SdlSpeaker::silence() { wave_.clear(); }
+
+void SdlSpeaker::closeWhenIdle() {
+  if (deviceId_ == 0) {
+    return;
+  }
+  if (!wave_.idle()) {
+    idleSince_.reset();
+    return;
+  }
+  const auto now = std::chrono::steady_clock::now();
+  if (!idleSince_) {
+    idleSince_ = now;
+  } else if (now - *idleSince_ >= closeAfterIdle) {
+    closeDevice();
+    idleSince_.reset();
+  }
+}

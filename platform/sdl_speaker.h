@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 
 #include "platform/square_wave.h"
 
@@ -20,8 +21,13 @@ class SdlSpeaker {
   void closeWhenIdle();
 
  private:
+  bool openDevice();
+  void closeDevice();
+
   bool available_ = false;
   unsigned deviceId_ = 0;
   SquareWave wave_;
-  std::chrono::steady_clock::time_point idleSince_{};
+  std::optional<std::chrono::steady_clock::time_point> idleSince_;
+  bool openFailed_ = false;
+  std::chrono::steady_clock::time_point openFailedAt_{};
 };
