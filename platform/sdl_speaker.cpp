@@ -22,7 +22,8 @@ void dropLogMessage(void*, int, SDL_LogPriority, const char*) {}
 
 // The libraries below SDL (ALSA among them) write their complaints straight to standard error,
 // which is the clock's own screen; while SDL probes, opens or closes a device they go to
-// /dev/null instead. Only the program's thread writes there, so nothing else is lost.
+// /dev/null instead. The clock itself has nothing to say at those moments, so none of its own
+// messages can be lost.
 class QuietStandardError {
  public:
   QuietStandardError() {
