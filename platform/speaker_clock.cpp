@@ -84,7 +84,10 @@ void SpeakerClock::pauseSeconds(int seconds) {
   }
 }
 
-std::string SpeakerClock::timeOfDay() { return timeTextFor(machine_.sinceLocalMidnight()); }
+std::string SpeakerClock::timeOfDay() {
+  lastTimeText_ = timeTextFor(machine_.sinceLocalMidnight());
+  return lastTimeText_;
+}
 
 void SpeakerClock::endProgram() {
   machine_.silence();
@@ -93,7 +96,13 @@ void SpeakerClock::endProgram() {
 }
 
 void SpeakerClock::waitForChange() {
-  machine_.waitUntil(machine_.now() + untilNextTimeText(machine_.sinceLocalMidnight()));
+  // A pass that ran long (the chime takes 0.9 s) may already have been overtaken by the clock;
+  // then there is something new to show at once.
+  const Machine::Duration sinceMidnight = machine_.sinceLocalMidnight();
+  if (timeTextFor(sinceMidnight) != lastTimeText_) {
+    return;
+  }
+  machine_.waitUntil(machine_.now() + untilNextTimeText(sinceMidnight));
 }
 
 void SpeakerClock::waitForKey() {

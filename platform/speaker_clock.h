@@ -30,7 +30,8 @@ class SpeakerClock {
   std::string timeOfDay();
   [[noreturn]] void endProgram();
 
-  // The clock's idle: blocks until a new key, the next change of timeOfDay, or a resize.
+  // The clock's idle: blocks until a new key, a resize, or until timeOfDay would give another
+  // value than it last gave.
   void waitForChange();
   // Blocks until a key is waiting; returns at once when one already is.
   void waitForKey();
@@ -42,4 +43,5 @@ class SpeakerClock {
   TextConsole& console_;
   Machine::Instant soundEndsAt_{};
   TuneSettings tuneSettings_{};
+  std::string lastTimeText_;
 };

@@ -175,9 +175,22 @@ TEST(SpeakerClock, WaitForChangeEndsAtTheNextHalfSecondOrAKey) {
     if (c.keyAt > 0ns) {
       rig.machine.typeKeyAt(c.keyAt, "k");
     }
+    rig.speaker.timeOfDay();  // what the pass before the wait showed
     rig.speaker.waitForChange();
     EXPECT_EQ(rig.machine.elapsed(), c.returnsAfter);
   }
+}
+
+TEST(SpeakerClock, WaitForChangeReturnsAtOnceWhenTheClockAlreadyMovedOn) {
+  // A pass that plays the chime from 13:00:00.6 ends after 13:00:01.5: the second it missed must
+  // be shown at once, not a second later.
+  Rig rig(clockTime(13, 0, 0, 600ms));
+  EXPECT_EQ(rig.speaker.timeOfDay(), "13:00:01");
+  rig.speaker.playTune("T60 o3 L20 Gg L8 E-");
+  EXPECT_EQ(rig.machine.elapsed(), 900ms);
+  rig.speaker.waitForChange();
+  EXPECT_EQ(rig.machine.elapsed(), 900ms);
+  EXPECT_EQ(rig.speaker.timeOfDay(), "13:00:02");
 }
 
 TEST(SpeakerClock, LimitsOfTheArgumentsAreLegal) {
