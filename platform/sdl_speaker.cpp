@@ -111,10 +111,15 @@ void SdlSpeaker::closeDevice() {
 }
 
 void SdlSpeaker::queue(int frequency, std::chrono::nanoseconds length) {
-  if (!available_ || !openDevice()) {
+  if (!available_) {
     return;
   }
+  // Queued before the device starts, so its first buffer already holds the tone.
   wave_.queue(frequency, length);
+  if (!openDevice()) {
+    wave_.clear();  // nothing would ever play it
+    return;
+  }
   idleSince_.reset();
 }
 
