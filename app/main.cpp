@@ -1,6 +1,8 @@
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include "platform/speaker_clock.h"
 #include "platform/terminal_machine.h"
 #include "platform/text_console.h"
+#include "platform/window_machine.h"
 
 namespace {
 constexpr const char* usage = "usage: blockclock [--mute] [--help] [--version]";
@@ -20,14 +23,18 @@ void printHelp() {
       "A full-screen digital clock: the time in big block digits, a seconds bar and a chime at\n"
       "the top of every hour. Press Esc, then Y, to leave it.\n\n"
       "  --mute      no sound (the chime and the tones stay silent)\n"
+      "  --window    show the clock in a desktop window instead of the terminal\n"
       "  --help      show this help and exit\n"
       "  --version   show the version and exit\n\n"
-      "It needs a terminal of at least 80 columns and 30 rows.\n",
+      "In a terminal it needs at least 80 columns and 30 rows. Started without a terminal (from\n"
+      "a desktop menu, say) it opens a window when a display is there; closing the window ends\n"
+      "it too.\n",
       usage);
 }
 
-// Signals are taken through the terminal's wait, so they are blocked in every thread from the
-// start; one the parent ignored (a hangup from nohup, say) is taken back first.
+// Signals are taken by the back end (the terminal's wait, the window's signal thread), so they
+// are blocked in every thread from the start; one the parent ignored (a hangup from nohup, say)
+// is taken back first.
 void takeOverSignals() {
   sigset_t blocked;
   sigemptyset(&blocked);
@@ -38,10 +45,42 @@ void takeOverSignals() {
   ::signal(SIGPIPE, SIG_IGN);
   pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
 }
+
+bool terminalUsable() {
+  const char* term = std::getenv("TERM");
+  return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0 && term != nullptr &&
+         *term != '\0' && std::strcmp(term, "dumb") != 0;
+}
+
+bool displayPresent() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The window when asked for; else the terminal when there is one; else a window when a display
+// is there; else the terminal back end, which says what is missing.
+std::unique_ptr<Machine> openMachine(TextConsole& console, bool muted, bool windowWanted,
+                                     std::string& error) {
+  if (windowWanted || (!terminalUsable() && displayPresent())) {
+    std::string warning;
+    std::unique_ptr<Machine> machine = WindowMachine::open(console, muted, error, warning);
+    if (machine && !warning.empty()) {
+      std::fprintf(stderr, "blockclock: %s\n", warning.c_str());
+    }
+    return machine;
+  }
+  return TerminalMachine::open(console, muted, error);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   bool muted = false;
+  bool windowWanted = false;
   for (int i = 1; i < argc; ++i) {
     const std::string argument = argv[i];
     if (argument == "--help" || argument == "-h") {
@@ -57,6 +96,10 @@ int main(int argc, char** argv) {
       muted = true;
       continue;
     }
+    if (argument == "--window") {
+      windowWanted = true;
+      continue;
+    }
     std::fprintf(stderr, "blockclock: unknown argument '%s'\n%s\n", argv[i], usage);
     return 2;
   }
@@ -64,7 +107,7 @@ int main(int argc, char** argv) {
   takeOverSignals();
   TextConsole console;
   std::string error;
-  auto machine = TerminalMachine::open(console, muted, error);
+  std::unique_ptr<Machine> machine = openMachine(console, muted, windowWanted, error);
   if (!machine) {
     std::fprintf(stderr, "blockclock: %s\n", error.c_str());
     return 1;

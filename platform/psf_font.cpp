@@ -1,0 +1,408 @@
+#include "platform/psf_font.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "platform/cp437.h"
+
+namespace {
+constexpr std::array<std::uint8_t, 2> psf1Magic = {0x36, 0x04};
+constexpr std::array<std::uint8_t, 4> psf2Magic = {0x72, 0xB5, 0x4A, 0x86};
+constexpr std::size_t psf2HeaderSize = 32;
+
+// PSF1 mode bits: 512 glyphs instead of 256; a Unicode table follows the glyphs (either bit).
+constexpr std::uint8_t psf1Mode512 = 0x01;
+constexpr std::uint8_t psf1ModeTable = 0x02;
+constexpr std::uint8_t psf1ModeSequences = 0x04;
+constexpr std::uint16_t psf1Separator = 0xFFFF;
+constexpr std::uint16_t psf1StartSequence = 0xFFFE;
+
+constexpr std::uint32_t psf2FlagTable = 0x01;
+constexpr std::uint8_t psf2Separator = 0xFF;
+constexpr std::uint8_t psf2StartSequence = 0xFE;
+
+// Far beyond any real console font (which has at most a few thousand glyphs of up to 64 pixels);
+// the bounds keep a damaged header from asking for gigabytes.
+constexpr std::uint32_t maxGlyphs = 65536;
+constexpr std::uint32_t maxGlyphSide = 256;
+constexpr std::size_t maxFileSize = 8u << 20;
+
+constexpr std::uint8_t gzipMagic0 = 0x1F;
+constexpr std::uint8_t gzipMagic1 = 0x8B;
+
+std::uint32_t readLe32(std::span<const std::uint8_t> bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+         static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
+         static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+bool startsWith(std::span<const std::uint8_t> bytes, std::span<const std::uint8_t> magic) {
+  if (bytes.size() < magic.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < magic.size(); ++i) {
+    if (bytes[i] != magic[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+void addCharacter(PsfFont& font, char32_t character, std::size_t glyph) {
+  font.glyphOf.emplace(character, glyph);  // the first glyph listed wins
+}
+
+// Each glyph's entry: 16-bit little-endian characters, then sequences after 0xFFFE, ended by
+// 0xFFFF.
+bool readPsf1Table(std::span<const std::uint8_t> table, PsfFont& font, std::string& error) {
+  std::size_t at = 0;
+  for (std::size_t glyph = 0; glyph < font.glyphCount; ++glyph) {
+    bool inSequence = false;
+    for (;;) {
+      if (at + 2 > table.size()) {
+        error = "truncated Unicode table";
+        return false;
+      }
+      const auto value = static_cast<std::uint16_t>(table[at] | table[at + 1] << 8);
+      at += 2;
+      if (value == psf1Separator) {
+        break;
+      }
+      if (value == psf1StartSequence) {
+        inSequence = true;
+      } else if (!inSequence) {
+        addCharacter(font, value, glyph);
+      }
+    }
+  }
+  return true;
+}
+
+// Decodes one UTF-8 character of a PSF2 table; false for a malformed one.
+bool readUtf8(std::span<const std::uint8_t> table, std::size_t& at, char32_t& character) {
+  const std::uint8_t lead = table[at];
+  int extra = 0;
+  char32_t lowest = 0;
+  if (lead < 0x80) {
+    character = lead;
+  } else if ((lead & 0xE0) == 0xC0) {
+    character = lead & 0x1Fu;
+    extra = 1;
+    lowest = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    character = lead & 0x0Fu;
+    extra = 2;
+    lowest = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    character = lead & 0x07u;
+    extra = 3;
+    lowest = 0x10000;
+  } else {
+    return false;
+  }
+  ++at;
+  for (int i = 0; i < extra; ++i, ++at) {
+    if (at >= table.size() || (table[at] & 0xC0) != 0x80) {
+      return false;
+    }
+    character = character << 6 | (table[at] & 0x3Fu);
+  }
+  return character >= lowest && character <= 0x10FFFF &&
+         !(character >= 0xD800 && character <= 0xDFFF);
+}
+
+// Each glyph's entry: UTF-8 characters, then sequences after 0xFE, ended by 0xFF.
+bool readPsf2Table(std::span<const std::uint8_t> table, PsfFont& font, std::string& error) {
+  std::size_t at = 0;
+  for (std::size_t glyph = 0; glyph < font.glyphCount; ++glyph) {
+    bool inSequence = false;
+    for (;;) {
+      if (at >= table.size()) {
+        error = "truncated Unicode table";
+        return false;
+      }
+      const std::uint8_t byte = table[at];
+      if (byte == psf2Separator) {
+        ++at;
+        break;
+      }
+      if (byte == psf2StartSequence) {
+        ++at;
+        inSequence = true;
+        continue;
+      }
+      char32_t character = 0;
+      if (!readUtf8(table, at, character)) {
+        error = "bad UTF-8 in the Unicode table";
+        return false;
+      }
+      if (!inSequence) {
+        addCharacter(font, character, glyph);
+      }
+    }
+  }
+  return true;
+}
+
+bool takeGlyphs(std::span<const std::uint8_t> bytes, std::size_t offset, PsfFont& font,
+                std::string& error) {
+  const std::size_t glyphBytes = font.bytesPerRow * static_cast<std::size_t>(font.height);
+  const std::size_t size = glyphBytes * font.glyphCount;  // bounded above: no overflow
+  if (offset > bytes.size() || bytes.size() - offset < size) {
+    error = "truncated glyph data";
+    return false;
+  }
+  font.bitmaps.assign(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                      bytes.begin() + static_cast<std::ptrdiff_t>(offset + size));
+  return true;
+}
+
+std::optional<PsfFont> parsePsf1(std::span<const std::uint8_t> bytes, std::string& error) {
+  if (bytes.size() < 4) {
+    error = "truncated header";
+    return std::nullopt;
+  }
+  const std::uint8_t mode = bytes[2];
+  PsfFont font;
+  font.width = 8;
+  font.height = bytes[3];
+  font.bytesPerRow = 1;
+  font.glyphCount = (mode & psf1Mode512) != 0 ? 512 : 256;
+  if (font.height == 0) {
+    error = "glyph height of 0";
+    return std::nullopt;
+  }
+  if (!takeGlyphs(bytes, 4, font, error)) {
+    return std::nullopt;
+  }
+  font.hasUnicodeTable = (mode & (psf1ModeTable | psf1ModeSequences)) != 0;
+  if (font.hasUnicodeTable && !readPsf1Table(bytes.subspan(4 + font.bitmaps.size()), font, error)) {
+    return std::nullopt;
+  }
+  return font;
+}
+
+std::optional<PsfFont> parsePsf2(std::span<const std::uint8_t> bytes, std::string& error) {
+  if (bytes.size() < psf2HeaderSize) {
+    error = "truncated header";
+    return std::nullopt;
+  }
+  const std::uint32_t headerSize = readLe32(bytes, 8);
+  const std::uint32_t flags = readLe32(bytes, 12);
+  const std::uint32_t glyphCount = readLe32(bytes, 16);
+  const std::uint32_t glyphBytes = readLe32(bytes, 20);
+  const std::uint32_t height = readLe32(bytes, 24);
+  const std::uint32_t width = readLe32(bytes, 28);
+  if (headerSize < psf2HeaderSize || headerSize > bytes.size()) {
+    error = "bad header size";
+    return std::nullopt;
+  }
+  if (glyphCount == 0 || glyphCount > maxGlyphs) {
+    error = "glyph count out of range";
+    return std::nullopt;
+  }
+  if (width == 0 || height == 0 || width > maxGlyphSide || height > maxGlyphSide) {
+    error = "glyph size out of range";
+    return std::nullopt;
+  }
+  PsfFont font;
+  font.width = static_cast<int>(width);
+  font.height = static_cast<int>(height);
+  font.bytesPerRow = (width + 7) / 8;
+  font.glyphCount = glyphCount;
+  if (glyphBytes != font.bytesPerRow * height) {
+    error = "glyph byte count does not fit the glyph size";
+    return std::nullopt;
+  }
+  if (!takeGlyphs(bytes, headerSize, font, error)) {
+    return std::nullopt;
+  }
+  font.hasUnicodeTable = (flags & psf2FlagTable) != 0;
+  if (font.hasUnicodeTable &&
+      !readPsf2Table(bytes.subspan(headerSize + font.bitmaps.size()), font, error)) {
+    return std::nullopt;
+  }
+  return font;
+}
+
+// The PC's own shapes of the characters the face is built of, for fonts that lack them: lines
+// through the cell's middle, two pixels wide upright and one high across, as in the VGA font.
+// clang-format off
+constexpr std::uint8_t upright = 0x18;
+constexpr CellGlyph fullBlock = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+// clang-format on
+constexpr int acrossRow = 7;
+
+CellGlyph boxGlyph(bool up, bool down, std::uint8_t across) {
+  CellGlyph glyph{};
+  for (int row = 0; row < cellHeight; ++row) {
+    const bool line = row < acrossRow ? up : (row > acrossRow ? down : up || down);
+    glyph[static_cast<std::size_t>(row)] = line ? upright : 0;
+  }
+  glyph[acrossRow] = static_cast<std::uint8_t>(glyph[acrossRow] | across);
+  return glyph;
+}
+
+std::optional<CellGlyph> drawnByHand(std::uint8_t code) {
+  constexpr std::uint8_t left = 0xF8;   // from the left edge to the upright line
+  constexpr std::uint8_t right = 0x1F;  // from the upright line to the right edge
+  switch (code) {
+    case 219:
+      return fullBlock;
+    case 196:
+      return boxGlyph(false, false, 0xFF);
+    case 179:
+      return boxGlyph(true, true, 0);
+    case 218:
+      return boxGlyph(false, true, right);
+    case 191:
+      return boxGlyph(false, true, left);
+    case 192:
+      return boxGlyph(true, false, right);
+    case 217:
+      return boxGlyph(true, false, left);
+    default:
+      return std::nullopt;
+  }
+}
+
+CellGlyph glyphRows(const PsfFont& font, std::size_t glyph) {
+  CellGlyph rows{};
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    rows[row] = font.bitmaps[glyph * cellHeight + row];
+  }
+  return rows;
+}
+}  // namespace
+
+std::optional<std::size_t> PsfFont::glyphFor(char32_t character) const {
+  const auto found = glyphOf.find(character);
+  if (found == glyphOf.end()) {
+    return std::nullopt;
+  }
+  return found->second;
+}
+
+bool PsfFont::pixelSet(std::size_t glyph, int x, int y) const {
+  const std::size_t at =
+      (glyph * static_cast<std::size_t>(height) + static_cast<std::size_t>(y)) * bytesPerRow +
+      static_cast<std::size_t>(x / 8);
+  return (bitmaps[at] & (0x80 >> (x % 8))) != 0;
+}
+
+std::optional<PsfFont> parsePsfFont(std::span<const std::uint8_t> bytes, std::string& error) {
+  if (startsWith(bytes, psf2Magic)) {
+    return parsePsf2(bytes, error);
+  }
+  if (startsWith(bytes, psf1Magic)) {
+    return parsePsf1(bytes, error);
+  }
+  error = "not a PSF font (bad magic number)";
+  return std::nullopt;
+}
+
+bool gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t>& out,
+            std::string& error, std::size_t limit) {
+  out.clear();
+  z_stream stream{};
+  // 16 + the largest window: gzip framing only, as the fonts come.
+  if (inflateInit2(&stream, 16 + MAX_WBITS) != Z_OK) {
+    error = "cannot start inflating";
+    return false;
+  }
+  // zlib's interface is not const-correct; it only reads the input.
+  stream.next_in = const_cast<Bytef*>(compressed.data());
+  stream.avail_in = static_cast<uInt>(compressed.size());
+  std::array<std::uint8_t, 16384> chunk{};
+  int result = Z_OK;
+  while (result != Z_STREAM_END) {
+    stream.next_out = chunk.data();
+    stream.avail_out = static_cast<uInt>(chunk.size());
+    result = inflate(&stream, Z_NO_FLUSH);
+    if (result != Z_OK && result != Z_STREAM_END) {
+      error = result == Z_BUF_ERROR ? "truncated gzip data" : "corrupt gzip data";
+      inflateEnd(&stream);
+      return false;
+    }
+    const std::size_t produced = chunk.size() - stream.avail_out;
+    if (out.size() + produced > limit) {
+      error = "gzip data inflates past the size limit";
+      inflateEnd(&stream);
+      return false;
+    }
+    out.insert(out.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(produced));
+  }
+  inflateEnd(&stream);
+  return true;
+}
+
+std::optional<PsfFont> loadPsfFontFile(const std::string& path, std::string& error) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                             &std::fclose);
+  if (!file) {
+    error = "cannot open " + path;
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes;
+  std::array<std::uint8_t, 16384> chunk{};
+  for (;;) {
+    const std::size_t count = std::fread(chunk.data(), 1, chunk.size(), file.get());
+    bytes.insert(bytes.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(count));
+    if (bytes.size() > maxFileSize) {
+      error = path + " is too large for a console font";
+      return std::nullopt;
+    }
+    if (count < chunk.size()) {
+      break;
+    }
+  }
+  if (std::ferror(file.get()) != 0) {
+    error = "cannot read " + path;
+    return std::nullopt;
+  }
+  if (bytes.size() >= 2 && bytes[0] == gzipMagic0 && bytes[1] == gzipMagic1) {
+    std::vector<std::uint8_t> inflated;
+    if (!gunzip(bytes, inflated, error)) {
+      error = path + ": " + error;
+      return std::nullopt;
+    }
+    bytes = std::move(inflated);
+  }
+  std::optional<PsfFont> font = parsePsfFont(bytes, error);
+  if (!font) {
+    error = path + ": " + error;
+  }
+  return font;
+}
+
+std::array<CellGlyph, 256> cp437CellGlyphs(const PsfFont* font) {
+  std::array<CellGlyph, 256> glyphs{};
+  const bool usable = font != nullptr && font->width == cellWidth && font->height == cellHeight;
+  std::optional<std::size_t> replacement;
+  if (usable && font->hasUnicodeTable) {
+    replacement = font->glyphFor(U'\uFFFD');
+  }
+  for (std::size_t code = 0; code < glyphs.size(); ++code) {
+    const auto code8 = static_cast<std::uint8_t>(code);
+    std::optional<std::size_t> glyph;
+    if (usable) {
+      // A font without a table is taken to be in the PC's own order.
+      glyph = font->hasUnicodeTable ? font->glyphFor(cp437ToUnicode(code8)) : code;
+    }
+    // Code 0 and the blanks need no shape.
+    if (code8 == 0 || code8 == ' ' || code8 == 255) {
+      continue;
+    }
+    if (glyph && *glyph < font->glyphCount) {
+      glyphs[code] = glyphRows(*font, *glyph);
+    } else if (const std::optional<CellGlyph> drawn = drawnByHand(code8)) {
+      glyphs[code] = *drawn;
+    } else if (replacement) {
+      glyphs[code] = glyphRows(*font, *replacement);
+    }
+  }
+  return glyphs;
+}

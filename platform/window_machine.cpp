@@ -1,0 +1,518 @@
+#include "platform/window_machine.h"
+
+#include <SDL.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/signalfd.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+
+#include "platform/cp437.h"
+#include "platform/fatal.h"
+
+namespace {
+using std::chrono::nanoseconds;
+
+constexpr int pictureWidth = consoleColumns * cellWidth;  // 640
+constexpr int pictureHeight = consoleRows * cellHeight;   // 480
+
+// Like the PC's keyboard buffer: keys past these many waiting are dropped.
+constexpr std::size_t keyBufferSize = 16;
+
+// The signals that end the clock; main blocks them in every thread before any starts.
+constexpr std::array<int, 4> endingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+// The standard 16-colour palette: red, green and blue each at level 0, 21, 42 or 63 of 63
+// (0x00, 0x55, 0xAA, 0xFF), with brown's green at 21 rather than 42.
+constexpr std::array<std::uint32_t, 16> palette = {
+    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
+    0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF,
+};
+constexpr std::uint32_t black = palette[0];
+
+// Where the glyph shapes come from, best first: VGA shapes with wide Unicode tables, all 8x16.
+constexpr std::array<const char*, 6> fontPaths = {
+    "/usr/share/consolefonts/Uni2-VGA16.psf.gz",
+    "/usr/share/consolefonts/Uni1-VGA16.psf.gz",
+    "/usr/share/consolefonts/Uni3-Fixed16.psf.gz",
+    "/usr/share/consolefonts/Lat15-VGA16.psf.gz",
+    "/usr/share/consolefonts/default8x16.psf.gz",
+    "/usr/share/kbd/consolefonts/default8x16.psfu.gz",
+};
+
+struct ScanKey {
+  SDL_Keycode keycode;
+  std::uint8_t scanCode;
+};
+
+// The PC's scan codes of the keys without a character.
+// clang-format off
+constexpr std::array<ScanKey, 20> scanKeys = {{
+    {SDLK_UP, 72},    {SDLK_DOWN, 80},     {SDLK_LEFT, 75},   {SDLK_RIGHT, 77},
+    {SDLK_HOME, 71},  {SDLK_END, 79},      {SDLK_PAGEUP, 73}, {SDLK_PAGEDOWN, 81},
+    {SDLK_INSERT, 82}, {SDLK_DELETE, 83},
+    {SDLK_F1, 59}, {SDLK_F2, 60}, {SDLK_F3, 61}, {SDLK_F4, 62}, {SDLK_F5, 63},
+    {SDLK_F6, 64}, {SDLK_F7, 65}, {SDLK_F8, 66}, {SDLK_F9, 67}, {SDLK_F10, 68},
+}};
+// The keypad's editing keys, which it is while Num Lock is off; with it on they type digits.
+constexpr std::array<ScanKey, 10> keypadKeys = {{
+    {SDLK_KP_8, 72}, {SDLK_KP_2, 80}, {SDLK_KP_4, 75}, {SDLK_KP_6, 77}, {SDLK_KP_7, 71},
+    {SDLK_KP_1, 79}, {SDLK_KP_9, 73}, {SDLK_KP_3, 81}, {SDLK_KP_0, 82}, {SDLK_KP_PERIOD, 83},
+}};
+// Alt+letter, a to z: the scan code of the letter's key on the PC keyboard.
+constexpr std::array<std::uint8_t, 26> altLetterScanCodes = {
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // a-m
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n-z
+};
+// clang-format on
+constexpr std::uint8_t f11ScanCode = 133;
+constexpr std::uint8_t f12ScanCode = 134;
+
+std::string scanKeyText(std::uint8_t scanCode) {
+  std::string text(1, '\0');
+  text += static_cast<char>(scanCode);
+  return text;
+}
+
+std::optional<std::uint8_t> findScanCode(std::span<const ScanKey> keys, SDL_Keycode keycode) {
+  for (const ScanKey& key : keys) {
+    if (key.keycode == keycode) {
+      return key.scanCode;
+    }
+  }
+  return std::nullopt;
+}
+
+// The next character of UTF-8 text, or nothing for a malformed byte (which is skipped).
+std::optional<char32_t> nextCharacter(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  int extra = 0;
+  char32_t character = 0;
+  char32_t lowest = 0;
+  if (lead < 0x80) {
+    return lead;
+  }
+  if ((lead & 0xE0) == 0xC0) {
+    extra = 1;
+    character = lead & 0x1Fu;
+    lowest = 0x80;
+  } else if ((lead & 0xF0) == 0xE0) {
+    extra = 2;
+    character = lead & 0x0Fu;
+    lowest = 0x800;
+  } else if ((lead & 0xF8) == 0xF0) {
+    extra = 3;
+    character = lead & 0x07u;
+    lowest = 0x10000;
+  } else {
+    return std::nullopt;
+  }
+  for (int i = 0; i < extra; ++i) {
+    if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
+      return std::nullopt;
+    }
+    character = character << 6 | (static_cast<unsigned char>(text[at++]) & 0x3Fu);
+  }
+  if (character < lowest || character > 0x10FFFF) {
+    return std::nullopt;
+  }
+  return character;
+}
+
+// SDL's wait takes whole milliseconds; rounding up keeps it from waking just short of the
+// deadline and spinning through the last fraction.
+int waitMilliseconds(nanoseconds left) {
+  constexpr nanoseconds longest = std::chrono::hours(1);
+  const auto bounded = std::min(left, longest);
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(bounded).count());
+}
+
+WindowMachine* active = nullptr;
+}  // namespace
+
+std::string keyTextForKeyPress(std::int32_t keycode, std::uint16_t modifiers) {
+  const bool alt = (modifiers & KMOD_ALT) != 0;
+  const bool control = (modifiers & KMOD_CTRL) != 0;
+  const bool numLock = (modifiers & KMOD_NUM) != 0;
+  switch (keycode) {
+    case SDLK_ESCAPE:
+      return charText(27);
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return charText(13);
+    case SDLK_BACKSPACE:
+      return charText(8);
+    case SDLK_TAB:
+      return charText(9);
+    case SDLK_F11:
+      return scanKeyText(f11ScanCode);
+    case SDLK_F12:
+      return scanKeyText(f12ScanCode);
+    default:
+      break;
+  }
+  if (const std::optional<std::uint8_t> scanCode = findScanCode(scanKeys, keycode)) {
+    return scanKeyText(*scanCode);
+  }
+  if (!numLock) {
+    if (const std::optional<std::uint8_t> scanCode = findScanCode(keypadKeys, keycode)) {
+      return scanKeyText(*scanCode);
+    }
+  }
+  if (keycode >= SDLK_a && keycode <= SDLK_z) {
+    const auto letter = static_cast<std::size_t>(keycode - SDLK_a);
+    if (alt) {
+      return scanKeyText(altLetterScanCodes[letter]);
+    }
+    if (control) {
+      return charText(static_cast<int>(letter) + 1);
+    }
+  }
+  return {};
+}
+
+std::vector<std::string> keyTextsForTypedText(std::string_view utf8) {
+  std::vector<std::string> keys;
+  std::size_t at = 0;
+  while (at < utf8.size()) {
+    const std::optional<char32_t> character = nextCharacter(utf8, at);
+    if (!character) {
+      continue;
+    }
+    // The code page shows symbols at codes 1 to 31, but as keys those are control codes.
+    const std::optional<std::uint8_t> code = unicodeToCp437(*character);
+    if (code && *code >= 32) {
+      keys.push_back(charText(*code));
+    }
+  }
+  return keys;
+}
+
+std::unique_ptr<WindowMachine> WindowMachine::open(TextConsole& console, bool muted,
+                                                   std::string& error, std::string& warning) {
+  std::unique_ptr<WindowMachine> machine(new WindowMachine(console));
+  if (!machine->start(muted, error, warning)) {
+    return nullptr;
+  }
+  return machine;
+}
+
+bool WindowMachine::start(bool muted, std::string& error, std::string& warning) {
+  // Signals are taken by a thread of our own (below); SDL's handlers would turn them into a quit
+  // event that looks like the close button.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // Sharp cells at every size: each picture pixel becomes a block of window pixels.
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // One small picture a second is no work for the processor, while an OpenGL context costs a
+  // driver's threads and, where OpenGL is itself drawn in software, several times the processor
+  // time. Straight to the window's own pixels, then; the environment can still choose otherwise.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  videoStarted_ = true;
+  window_ = SDL_CreateWindow("blockclock", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             pictureWidth, pictureHeight, SDL_WINDOW_RESIZABLE);
+  if (window_ == nullptr) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
+  }
+  SDL_SetWindowMinimumSize(window_, pictureWidth / 4, pictureHeight / 4);
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ == nullptr) {
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (renderer_ == nullptr) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  // The picture keeps its 4:3 shape, centred between black bars.
+  SDL_RenderSetLogicalSize(renderer_, pictureWidth, pictureHeight);
+  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                               pictureWidth, pictureHeight);
+  signalEventType_ = SDL_RegisterEvents(1);
+  if (texture_ == nullptr || signalEventType_ == static_cast<std::uint32_t>(-1)) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  // The pointer means nothing to the clock; its events would only wake the wait.
+  for (const Uint32 ignored : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
+                               SDL_MOUSEWHEEL, SDL_KEYUP, SDL_TEXTEDITING}) {
+    SDL_EventState(ignored, SDL_IGNORE);
+  }
+  SDL_StartTextInput();
+  loadGlyphs(warning);
+
+  sigset_t signals;
+  sigemptyset(&signals);
+  for (const int taken : endingSignals) {
+    sigaddset(&signals, taken);
+  }
+  signalFd_ = signalfd(-1, &signals, SFD_CLOEXEC);
+  stopFd_ = eventfd(0, EFD_CLOEXEC);
+  if (signalFd_ < 0 || stopFd_ < 0) {
+    error = "cannot watch for signals";
+    return false;
+  }
+  speaker_ = std::make_unique<SdlSpeaker>(muted);
+  active = this;
+  setEmergencyRestore(&WindowMachine::emergencyRestore);
+  signalThread_ = std::thread(&WindowMachine::watchSignals, this);
+  return true;
+}
+
+void WindowMachine::loadGlyphs(std::string& warning) {
+  std::optional<PsfFont> font;
+  for (const char* path : fontPaths) {
+    std::string error;
+    font = loadPsfFontFile(path, error);
+    if (font && font->width == cellWidth && font->height == cellHeight) {
+      break;
+    }
+    font.reset();
+  }
+  if (!font) {
+    warning =
+        "no 8x16 console font found (console-setup-linux has them); only the big digits and "
+        "the frame will show";
+  }
+  glyphs_ = cp437CellGlyphs(font ? &*font : nullptr);
+}
+
+WindowMachine::~WindowMachine() {
+  speaker_.reset();
+  restore();
+}
+
+void WindowMachine::restore() {
+  if (signalThread_.joinable()) {
+    const std::uint64_t stop = 1;
+    if (write(stopFd_, &stop, sizeof stop) == static_cast<ssize_t>(sizeof stop)) {
+      signalThread_.join();
+    } else {
+      signalThread_.detach();
+    }
+  }
+  for (int* descriptor : {&signalFd_, &stopFd_}) {
+    if (*descriptor >= 0) {
+      close(*descriptor);
+      *descriptor = -1;
+    }
+  }
+  if (texture_ != nullptr) {
+    SDL_DestroyTexture(texture_);
+    texture_ = nullptr;
+  }
+  if (renderer_ != nullptr) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = nullptr;
+  }
+  if (window_ != nullptr) {
+    SDL_DestroyWindow(window_);
+    window_ = nullptr;
+  }
+  if (videoStarted_) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    videoStarted_ = false;
+  }
+  if (active == this) {
+    active = nullptr;
+    setEmergencyRestore(nullptr);
+  }
+}
+
+void WindowMachine::emergencyRestore() {
+  if (active != nullptr) {
+    active->restore();
+  }
+}
+
+// Runs on its own thread: turns each ending signal into an event for the window's wait, which
+// then ends the program on the program's own thread.
+void WindowMachine::watchSignals() {
+  pollfd watched[2] = {{signalFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+  for (;;) {
+    if (poll(watched, 2, -1) < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return;
+    }
+    if ((watched[1].revents & POLLIN) != 0) {
+      return;
+    }
+    signalfd_siginfo info{};
+    if ((watched[0].revents & POLLIN) != 0 &&
+        read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+      SDL_Event event{};
+      event.type = signalEventType_;
+      event.user.code = static_cast<Sint32>(info.ssi_signo);
+      SDL_PushEvent(&event);
+    }
+  }
+}
+
+Machine::Instant WindowMachine::now() { return std::chrono::steady_clock::now(); }
+
+Machine::Duration WindowMachine::sinceLocalMidnight() {
+  timespec wall{};
+  clock_gettime(CLOCK_REALTIME, &wall);
+  std::tm local{};
+  localtime_r(&wall.tv_sec, &local);
+  return std::chrono::hours(local.tm_hour) + std::chrono::minutes(local.tm_min) +
+         std::chrono::seconds(local.tm_sec) + nanoseconds(wall.tv_nsec);
+}
+
+void WindowMachine::queueSound(int frequency, Duration length) {
+  speaker_->queue(frequency, length);
+}
+
+void WindowMachine::silence() { speaker_->silence(); }
+
+void WindowMachine::exitProgram(int status) {
+  speaker_.reset();
+  restore();
+  SDL_Quit();
+  std::exit(status);
+}
+
+void WindowMachine::drawCell(int row, int column, const Cell& cell) {
+  const SDL_Rect area{(column - 1) * cellWidth, (row - 1) * cellHeight, cellWidth, cellHeight};
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) {
+    return;
+  }
+  const CellGlyph& glyph = glyphs_[cell.code];
+  const std::uint32_t ink = palette[cell.colour & 15u];
+  for (int y = 0; y < cellHeight; ++y) {
+    auto* line = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
+    const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
+    for (int x = 0; x < cellWidth; ++x) {
+      line[x] = (bits & (0x80 >> x)) != 0 ? ink : black;
+    }
+  }
+  SDL_UnlockTexture(texture_);
+}
+
+void WindowMachine::present() {
+  if (renderer_ == nullptr || texture_ == nullptr) {
+    return;
+  }
+  bool changed = false;
+  for (int row = 1; row <= consoleRows; ++row) {
+    for (int column = 1; column <= consoleColumns; ++column) {
+      const Cell& cell = console_.cellAt(row, column);
+      Cell& shown = shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+      if (shownValid_ && shown == cell) {
+        continue;
+      }
+      shown = cell;
+      drawCell(row, column, cell);
+      changed = true;
+    }
+  }
+  shownValid_ = true;
+  if (!changed && !mustPresent_) {
+    return;
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+  SDL_RenderPresent(renderer_);
+  mustPresent_ = false;
+}
+
+void WindowMachine::pushKey(std::string keyText) {
+  if (console_.keysWaiting() < keyBufferSize) {
+    console_.pushKey(std::move(keyText));
+  }
+}
+
+bool WindowMachine::handleEvent(const SDL_Event& event) {
+  if (event.type == signalEventType_) {
+    exitProgram(128 + event.user.code);
+  }
+  switch (event.type) {
+    case SDL_QUIT:
+      WindowMachine::exitProgram(0);  // the close button, like a terminal that went away
+    case SDL_KEYDOWN: {
+      std::string key = keyTextForKeyPress(event.key.keysym.sym, event.key.keysym.mod);
+      // Only Alt+letter brings text as well; a character typed through a key the keyboard map
+      // lacks comes as text alone, so text after other keys is kept.
+      const SDL_Keycode keycode = event.key.keysym.sym;
+      dropNextText_ =
+          (event.key.keysym.mod & KMOD_ALT) != 0 && keycode >= SDLK_a && keycode <= SDLK_z;
+      if (key.empty()) {
+        return false;
+      }
+      pushKey(std::move(key));
+      return true;
+    }
+    case SDL_TEXTINPUT: {
+      if (dropNextText_) {
+        dropNextText_ = false;
+        return false;
+      }
+      const std::vector<std::string> keys = keyTextsForTypedText(event.text.text);
+      for (const std::string& key : keys) {
+        pushKey(key);
+      }
+      return !keys.empty();
+    }
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+          mustPresent_ = true;
+          break;
+        default:
+          break;
+      }
+      return false;
+    case SDL_RENDER_TARGETS_RESET:
+      mustPresent_ = true;
+      return false;
+    case SDL_RENDER_DEVICE_RESET:
+      // The texture is gone with the device: make a new one and draw every cell into it.
+      if (texture_ != nullptr) {
+        SDL_DestroyTexture(texture_);
+      }
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   pictureWidth, pictureHeight);
+      shownValid_ = false;
+      mustPresent_ = true;
+      return false;
+    default:
+      return false;
+  }
+}
+
+void WindowMachine::waitUntil(Instant deadline) {
+  present();
+  speaker_->closeWhenIdle();
+  for (;;) {
+    const Instant current = now();
+    if (current >= deadline) {
+      return;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, waitMilliseconds(deadline - current)) == 0) {
+      continue;
+    }
+    if (handleEvent(event)) {
+      return;
+    }
+    if (mustPresent_) {
+      present();
+    }
+  }
+}
