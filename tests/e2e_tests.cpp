@@ -28,10 +28,13 @@ constexpr const char* usageLine = "usage: blockclock [--mute] [--help] [--versio
 constexpr const char* shellLine = "shell line before the clock";
 
 // The clock with a UTF-8 locale, a terminal of 16 colours and a known time zone, plus `extra`
-// variables.
+// variables. In a sanitizer build, the leak check at exit is off: it stops the process's threads
+// under a tracer, which can hang for good when a terminal's hangup reaches both at once. And a
+// preloaded library (the fake time) is meant, not a mistake in the link order.
 std::string clockCommand(const std::string& extra = "", const std::string& arguments = "--mute") {
-  return "env LC_ALL=C.UTF-8 LANG=C.UTF-8 TERM=tmux-256color TZ=UTC " + extra + " " +
-         shellQuote(binary) + " " + arguments;
+  return "env LC_ALL=C.UTF-8 LANG=C.UTF-8 TERM=tmux-256color TZ=UTC "
+         "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0 " +
+         extra + " " + shellQuote(binary) + " " + arguments;
 }
 
 // The pane's whole script: a line, the clock, the clock's exit status, and time to read them.
@@ -41,11 +44,10 @@ std::string paneScript(const std::string& clock) {
 }
 
 // Variables that start the clock's wall time at `moment` (local time) and let it run on from
-// there. The steady clock stays real. A sanitizer runtime must be told that the preload is meant.
+// there. The steady clock stays real.
 std::string fakeTimeFrom(const std::string& moment) {
   return "LD_PRELOAD=" + shellQuote(fakeTimeLibrary()) + " FAKETIME=" + shellQuote("@" + moment) +
-         " FAKETIME_DONT_FAKE_MONOTONIC=1" +
-         " ASAN_OPTIONS=verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}";
+         " FAKETIME_DONT_FAKE_MONOTONIC=1";
 }
 
 // The seconds since midnight shown by the Time line on row 1, when row 1 is exactly a Time line:
@@ -332,6 +334,9 @@ TEST_F(ClockInTmux, EndsWhenItsTerminalGoes) {
     ASSERT_TRUE(session.tmux({command}));
     EXPECT_TRUE(session.waitFor([&] { return !processRunning(clock); }, std::chrono::seconds(1)))
         << "the clock still runs";
+    if (processRunning(clock)) {
+      kill(clock, SIGKILL);
+    }
   }
 }
 

@@ -183,6 +183,24 @@ std::multimap<pid_t, std::pair<pid_t, std::string>> processesByParent() {
   closedir(proc);
   return children;
 }
+
+// Every process below `root` with its command name, parents before their children.
+std::vector<std::pair<pid_t, std::string>> descendantsOf(pid_t root) {
+  std::vector<std::pair<pid_t, std::string>> found;
+  if (root <= 0) {
+    return found;
+  }
+  const auto children = processesByParent();
+  std::vector<pid_t> parents = {root};
+  for (std::size_t next = 0; next < parents.size(); ++next) {
+    const auto [first, last] = children.equal_range(parents[next]);
+    for (auto child = first; child != last; ++child) {
+      found.push_back(child->second);
+      parents.push_back(child->second.first);
+    }
+  }
+  return found;
+}
 }  // namespace
 
 ProgramRun runProgram(const std::vector<std::string>& argv, std::chrono::milliseconds timeout) {
@@ -439,7 +457,22 @@ TmuxSession::TmuxSession(int columns, int rows, const std::string& shellCommand)
 }
 
 TmuxSession::~TmuxSession() {
+  // The server's end hangs up the pane's terminal, which ends what runs there. Whatever has not
+  // ended a second later is killed, so that no test leaves a clock running.
+  std::vector<pid_t> left = {panePid()};
+  for (const auto& process : descendantsOf(left[0])) {
+    left.push_back(process.first);
+  }
   tmux({"kill-server"});
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(1);
+  for (const pid_t pid : left) {
+    while (pid > 0 && processRunning(pid) && Clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (pid > 0 && processRunning(pid)) {
+      kill(pid, SIGKILL);
+    }
+  }
   if (!socketPath_.empty()) {
     unlink(socketPath_.c_str());
   }
@@ -530,21 +563,9 @@ pid_t TmuxSession::panePid() {
 }
 
 pid_t TmuxSession::findProcess(const std::string& name) {
-  const pid_t shell = panePid();
-  if (shell <= 0) {
-    return -1;
-  }
-  const auto children = processesByParent();
-  std::vector<pid_t> parents = {shell};
-  while (!parents.empty()) {
-    const pid_t parent = parents.back();
-    parents.pop_back();
-    const auto [first, last] = children.equal_range(parent);
-    for (auto child = first; child != last; ++child) {
-      if (child->second.second == name) {
-        return child->second.first;
-      }
-      parents.push_back(child->second.first);
+  for (const auto& [pid, command] : descendantsOf(panePid())) {
+    if (command == name) {
+      return pid;
     }
   }
   return -1;
