@@ -1,6 +1,7 @@
 #include "platform/window_machine.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/signalfd.h>
@@ -9,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "platform/cp437.h"
@@ -131,6 +134,37 @@ int waitMilliseconds(nanoseconds left) {
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(bounded).count());
 }
 
+bool invisibleDriver(const char* driver) {
+  for (const char* invisible : {"offscreen", "dummy", "evdev"}) {
+    if (driver != nullptr && std::strcmp(driver, invisible) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// Starts SDL's video. The display libraries below it write their complaints (a Wayland library
+// about its runtime folder, say) straight to standard error; they go to /dev/null here, so a
+// failure reads as the one line that says why.
+bool startVideo() {
+  std::fflush(stderr);
+  const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+  const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (saved >= 0 && devNull >= 0) {
+    dup2(devNull, STDERR_FILENO);
+  }
+  if (devNull >= 0) {
+    close(devNull);
+  }
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+  std::fflush(stderr);
+  if (saved >= 0) {
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+  }
+  return started;
+}
+
 WindowMachine* active = nullptr;
 }  // namespace
 
@@ -212,11 +246,18 @@ bool WindowMachine::start(bool muted, std::string& error, std::string& warning) 
   // time. Straight to the window's own pixels, then; the environment can still choose otherwise.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+  if (!startVideo()) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
   videoStarted_ = true;
+  // Without any display SDL settles for a window that nobody can see; a clock nobody sees that
+  // runs until it is killed helps no one, so that counts as no display unless it was asked for.
+  const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+  if ((asked == nullptr || *asked == '\0') && invisibleDriver(SDL_GetCurrentVideoDriver())) {
+    error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY name none that answers)";
+    return false;
+  }
   window_ = SDL_CreateWindow("blockclock", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              pictureWidth, pictureHeight, SDL_WINDOW_RESIZABLE);
   if (window_ == nullptr) {
