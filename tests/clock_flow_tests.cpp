@@ -36,7 +36,7 @@ int redCells(const TextConsole& console) {
   return red;
 }
 
-TEST(ClockRun, SleepsBetweenSecondsAndShowsEveryOne) {
+TEST(PacedLoop, SleepsBetweenSecondsAndShowsEveryOne) {
   // Ten idle minutes: about one wake-up a second, and no second missing from the Time line.
   Clock run(clockTime(9, 58, 0, 300ms));
   std::set<std::string> shown;
@@ -47,7 +47,7 @@ TEST(ClockRun, SleepsBetweenSecondsAndShowsEveryOne) {
   EXPECT_TRUE(shown.count("09:58:00") && shown.count("10:00:00") && shown.count("10:07:59"));
 }
 
-TEST(ClockRun, NewSecondIsDrawnAtTheHalfSecondItIsDue) {
+TEST(PacedLoop, NewSecondIsDrawnAtTheHalfSecondItIsDue) {
   Clock run(clockTime(10, 0, 20, 100ms));
   std::vector<std::pair<Machine::Duration, std::string>> seen;
   run.machine.onWait([&](Machine::Duration at) { seen.emplace_back(at, timeLine(run.console)); });
@@ -58,7 +58,7 @@ TEST(ClockRun, NewSecondIsDrawnAtTheHalfSecondItIsDue) {
   EXPECT_EQ(seen[2], std::make_pair(Machine::Duration(1400ms), std::string("10:00:22")));
 }
 
-TEST(ClockRun, KeysAreTakenOnePerPassAndEscStillOpensTheQuestion) {
+TEST(PacedLoop, KeysAreTakenOnePerPassAndEscStillOpensTheQuestion) {
   // A burst of keys arrives at once; each pass takes one, without waiting for the next second,
   // and the Esc behind them opens the question.
   Clock run(clockTime(10, 0, 20, 100ms));
@@ -95,14 +95,14 @@ std::map<Machine::Duration, Seen> runWithJump(Machine::Duration start, Machine::
   return seen;
 }
 
-TEST(ClockRun, ClockSetForwardShowsTheNewTimeAtTheNextPass) {
+TEST(PacedLoop, ClockSetForwardShowsTheNewTimeAtTheNextPass) {
   const auto seen =
       runWithJump(clockTime(10, 0, 20, 100ms), 400ms, std::chrono::hours(1) + 20s, 2s);
   EXPECT_EQ(seen.at(400ms), (Seen{"10:00:21", 21}));
   EXPECT_EQ(seen.at(1400ms), (Seen{"11:00:42", 42}));
 }
 
-TEST(ClockRun, ClockSetBackIsRightAgainByTheNextMinute) {
+TEST(PacedLoop, ClockSetBackIsRightAgainByTheNextMinute) {
   const auto seen =
       runWithJump(clockTime(10, 0, 40, 100ms), 400ms, -(std::chrono::hours(1) + 30s), 51s);
   EXPECT_EQ(seen.at(400ms), (Seen{"10:00:41", 41}));
