@@ -246,6 +246,9 @@ bool WindowMachine::start(bool muted, std::string& error, std::string& warning) 
   // time. Straight to the window's own pixels, then; the environment can still choose otherwise.
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL keeps the screen awake by default; a clock in a window leaves that to the desktop's
+  // settings, as it does in a terminal.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   if (!startVideo()) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
