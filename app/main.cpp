@@ -15,7 +15,7 @@
 #include "platform/window_machine.h"
 
 namespace {
-constexpr const char* usage = "usage: blockclock [--mute] [--help] [--version]";
+constexpr const char* usage = "usage: blockclock [--mute] [--window] [--help] [--version]";
 
 void printHelp() {
   std::printf(

@@ -23,7 +23,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 const std::string binary = BLOCKCLOCK_BINARY;
-constexpr const char* usageLine = "usage: blockclock [--mute] [--help] [--version]\n";
+constexpr const char* usageLine = "usage: blockclock [--mute] [--window] [--help] [--version]\n";
 // Printed by the pane's shell before the clock starts; it must be back when the clock has gone.
 constexpr const char* shellLine = "shell line before the clock";
 
@@ -117,8 +117,10 @@ TEST(ClockCommandLine, HelpAndVersionGoToStandardOutput) {
     std::regex out;
   };
   const std::vector<Case> cases = {
-      {{"--help"}, std::regex(R"(usage: blockclock \[--mute\] \[--help\] \[--version\]\n[^]+)")},
-      {{"-h"}, std::regex(R"(usage: blockclock \[--mute\] \[--help\] \[--version\]\n[^]+)")},
+      {{"--help"},
+       std::regex(R"(usage: blockclock \[--mute\] \[--window\] \[--help\] \[--version\]\n[^]+)")},
+      {{"-h"},
+       std::regex(R"(usage: blockclock \[--mute\] \[--window\] \[--help\] \[--version\]\n[^]+)")},
       {{"--mute", "--help"}, std::regex(R"(usage: blockclock \[--mute\][^]+)")},
       {{"--version"}, std::regex(R"(blockclock \d+\.\d+\.\d+\n)")},
   };
@@ -154,9 +156,10 @@ TEST(ClockCommandLine, UnknownArgumentIsRefusedWithTheUsage) {
 }
 
 TEST(ClockCommandLine, RefusesToRunWithoutATerminal) {
-  // Standard input from /dev/null, standard output into a pipe.
-  const ProgramRun run =
-      runProgram({"env", "LC_ALL=C.UTF-8", "TERM=xterm-256color", binary, "--mute"});
+  // Standard input from /dev/null, standard output into a pipe, and no display to open a
+  // window on instead.
+  const ProgramRun run = runProgram({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
+                                     "LC_ALL=C.UTF-8", "TERM=xterm-256color", binary, "--mute"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_TRUE(std::regex_match(run.err, std::regex("blockclock: [^\n]+\n"))) << run.err;
