@@ -1,11 +1,11 @@
 #include "platform/sdl_speaker.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+
+#include "platform/quiet_stderr.h"
 
 namespace {
 constexpr int sampleRate = 48000;
@@ -19,37 +19,6 @@ constexpr auto retryOpenAfter = std::chrono::seconds(5);
 
 // SDL's messages would land in the middle of the clock's screen.
 void dropLogMessage(void*, int, SDL_LogPriority, const char*) {}
-
-// The libraries below SDL (ALSA among them) write their complaints straight to standard error,
-// which is the clock's own screen; while SDL probes, opens or closes a device they go to
-// /dev/null instead. The clock itself has nothing to say at those moments, so none of its own
-// messages can be lost.
-class QuietStandardError {
- public:
-  QuietStandardError() {
-    std::fflush(stderr);
-    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (saved_ >= 0 && devNull >= 0) {
-      dup2(devNull, STDERR_FILENO);
-    }
-    if (devNull >= 0) {
-      close(devNull);
-    }
-  }
-  ~QuietStandardError() {
-    std::fflush(stderr);
-    if (saved_ >= 0) {
-      dup2(saved_, STDERR_FILENO);
-      close(saved_);
-    }
-  }
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
-
- private:
-  int saved_ = -1;
-};
 
 void fillAudio(void* userdata, Uint8* stream, int length) {
   static_cast<SquareWave*>(userdata)->render(reinterpret_cast<std::int16_t*>(stream),

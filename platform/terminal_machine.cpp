@@ -1,7 +1,6 @@
 #include "platform/terminal_machine.h"
 
 #define NCURSES_WIDECHAR 1
-#include <fcntl.h>
 #include <langinfo.h>
 #include <ncursesw/curses.h>
 #include <poll.h>
@@ -82,14 +81,7 @@ bool TerminalMachine::start(bool muted, std::string& error) {
   std::setlocale(LC_ALL, "");
   unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  // Libraries (the sound system's among them) must not write over the face: their messages go
-  // nowhere while the clock owns the terminal.
-  savedStderr_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-  const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (devNull >= 0) {
-    dup2(devNull, STDERR_FILENO);
-    close(devNull);
-  }
+  quietStderr_ = std::make_unique<QuietStandardError>();
   speaker_ = std::make_unique<SdlSpeaker>(muted);
 
   SCREEN* screen = newterm(nullptr, stdout, stdin);
@@ -139,11 +131,7 @@ void TerminalMachine::restore() {
     screen_ = nullptr;
     std::fflush(stdout);
   }
-  if (savedStderr_ >= 0) {
-    dup2(savedStderr_, STDERR_FILENO);
-    close(savedStderr_);
-    savedStderr_ = -1;
-  }
+  quietStderr_.reset();
   if (signalFd_ >= 0) {
     close(signalFd_);
     signalFd_ = -1;
@@ -159,23 +147,6 @@ void TerminalMachine::emergencyRestore() {
     active->restore();
   }
 }
-
-Machine::Instant TerminalMachine::now() { return std::chrono::steady_clock::now(); }
-
-Machine::Duration TerminalMachine::sinceLocalMidnight() {
-  timespec wall{};
-  clock_gettime(CLOCK_REALTIME, &wall);
-  std::tm local{};
-  localtime_r(&wall.tv_sec, &local);
-  return std::chrono::hours(local.tm_hour) + std::chrono::minutes(local.tm_min) +
-         std::chrono::seconds(local.tm_sec) + nanoseconds(wall.tv_nsec);
-}
-
-void TerminalMachine::queueSound(int frequency, Duration length) {
-  speaker_->queue(frequency, length);
-}
-
-void TerminalMachine::silence() { speaker_->silence(); }
 
 void TerminalMachine::exitProgram(int status) {
   speaker_.reset();

@@ -5,14 +5,14 @@
 #include <string>
 
 #include "platform/key_decoder.h"
-#include "platform/machine.h"
-#include "platform/sdl_speaker.h"
+#include "platform/quiet_stderr.h"
+#include "platform/system_machine.h"
 #include "platform/text_console.h"
 
 // Presents the console in a terminal through ncursesw and feeds it the terminal's keys. Signals
 // and the terminal's end arrive through the same wait as keys, so nothing spins and the terminal
 // is always given back.
-class TerminalMachine : public Machine {
+class TerminalMachine : public SystemMachine {
  public:
   // Takes over the terminal; on failure gives nothing and says why in `error`.
   static std::unique_ptr<TerminalMachine> open(TextConsole& console, bool muted,
@@ -21,11 +21,7 @@ class TerminalMachine : public Machine {
   TerminalMachine(const TerminalMachine&) = delete;
   TerminalMachine& operator=(const TerminalMachine&) = delete;
 
-  Instant now() override;
-  Duration sinceLocalMidnight() override;
   void waitUntil(Instant deadline) override;
-  void queueSound(int frequency, Duration length) override;
-  void silence() override;
   [[noreturn]] void exitProgram(int status) override;
 
  private:
@@ -40,11 +36,11 @@ class TerminalMachine : public Machine {
   static void emergencyRestore();
 
   TextConsole& console_;
-  std::unique_ptr<SdlSpeaker> speaker_;
   KeyDecoder decoder_;
   void* screen_ = nullptr;  // the ncurses SCREEN, kept opaque so only the .cpp sees curses
   int signalFd_ = -1;
-  int savedStderr_ = -1;
+  // Held while the clock owns the terminal: nothing but the face may reach the screen.
+  std::unique_ptr<QuietStandardError> quietStderr_;
   bool unicode_ = true;
   bool tooSmall_ = false;
   int top_ = 0;

@@ -16,6 +16,8 @@
 
 #include "platform/cp437.h"
 #include "platform/fatal.h"
+#include "platform/quiet_stderr.h"
+#include "platform/window_keys.h"
 
 namespace {
 using std::chrono::nanoseconds;
@@ -47,85 +49,6 @@ constexpr std::array<const char*, 6> fontPaths = {
     "/usr/share/kbd/consolefonts/default8x16.psfu.gz",
 };
 
-struct ScanKey {
-  SDL_Keycode keycode;
-  std::uint8_t scanCode;
-};
-
-// The PC's scan codes of the keys without a character.
-// clang-format off
-constexpr std::array<ScanKey, 20> scanKeys = {{
-    {SDLK_UP, 72},    {SDLK_DOWN, 80},     {SDLK_LEFT, 75},   {SDLK_RIGHT, 77},
-    {SDLK_HOME, 71},  {SDLK_END, 79},      {SDLK_PAGEUP, 73}, {SDLK_PAGEDOWN, 81},
-    {SDLK_INSERT, 82}, {SDLK_DELETE, 83},
-    {SDLK_F1, 59}, {SDLK_F2, 60}, {SDLK_F3, 61}, {SDLK_F4, 62}, {SDLK_F5, 63},
-    {SDLK_F6, 64}, {SDLK_F7, 65}, {SDLK_F8, 66}, {SDLK_F9, 67}, {SDLK_F10, 68},
-}};
-// The keypad's editing keys, which it is while Num Lock is off; with it on they type digits.
-constexpr std::array<ScanKey, 10> keypadKeys = {{
-    {SDLK_KP_8, 72}, {SDLK_KP_2, 80}, {SDLK_KP_4, 75}, {SDLK_KP_6, 77}, {SDLK_KP_7, 71},
-    {SDLK_KP_1, 79}, {SDLK_KP_9, 73}, {SDLK_KP_3, 81}, {SDLK_KP_0, 82}, {SDLK_KP_PERIOD, 83},
-}};
-// Alt+letter, a to z: the scan code of the letter's key on the PC keyboard.
-constexpr std::array<std::uint8_t, 26> altLetterScanCodes = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // a-m
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n-z
-};
-// clang-format on
-constexpr std::uint8_t f11ScanCode = 133;
-constexpr std::uint8_t f12ScanCode = 134;
-
-std::string scanKeyText(std::uint8_t scanCode) {
-  std::string text(1, '\0');
-  text += static_cast<char>(scanCode);
-  return text;
-}
-
-std::optional<std::uint8_t> findScanCode(std::span<const ScanKey> keys, SDL_Keycode keycode) {
-  for (const ScanKey& key : keys) {
-    if (key.keycode == keycode) {
-      return key.scanCode;
-    }
-  }
-  return std::nullopt;
-}
-
-// The next character of UTF-8 text, or nothing for a malformed byte (which is skipped).
-std::optional<char32_t> nextCharacter(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at++]);
-  int extra = 0;
-  char32_t character = 0;
-  char32_t lowest = 0;
-  if (lead < 0x80) {
-    return lead;
-  }
-  if ((lead & 0xE0) == 0xC0) {
-    extra = 1;
-    character = lead & 0x1Fu;
-    lowest = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    extra = 2;
-    character = lead & 0x0Fu;
-    lowest = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    extra = 3;
-    character = lead & 0x07u;
-    lowest = 0x10000;
-  } else {
-    return std::nullopt;
-  }
-  for (int i = 0; i < extra; ++i) {
-    if (at >= text.size() || (static_cast<unsigned char>(text[at]) & 0xC0) != 0x80) {
-      return std::nullopt;
-    }
-    character = character << 6 | (static_cast<unsigned char>(text[at++]) & 0x3Fu);
-  }
-  if (character < lowest || character > 0x10FFFF) {
-    return std::nullopt;
-  }
-  return character;
-}
-
 // SDL's wait takes whole milliseconds; rounding up keeps it from waking just short of the
 // deadline and spinning through the last fraction.
 int waitMilliseconds(nanoseconds left) {
@@ -147,84 +70,12 @@ bool invisibleDriver(const char* driver) {
 // about its runtime folder, say) straight to standard error; they go to /dev/null here, so a
 // failure reads as the one line that says why.
 bool startVideo() {
-  std::fflush(stderr);
-  const int saved = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-  const int devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (saved >= 0 && devNull >= 0) {
-    dup2(devNull, STDERR_FILENO);
-  }
-  if (devNull >= 0) {
-    close(devNull);
-  }
-  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
-  std::fflush(stderr);
-  if (saved >= 0) {
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-  }
-  return started;
+  const QuietStandardError quiet;
+  return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
 WindowMachine* active = nullptr;
 }  // namespace
-
-std::string keyTextForKeyPress(std::int32_t keycode, std::uint16_t modifiers) {
-  const bool alt = (modifiers & KMOD_ALT) != 0;
-  const bool control = (modifiers & KMOD_CTRL) != 0;
-  const bool numLock = (modifiers & KMOD_NUM) != 0;
-  switch (keycode) {
-    case SDLK_ESCAPE:
-      return charText(27);
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      return charText(13);
-    case SDLK_BACKSPACE:
-      return charText(8);
-    case SDLK_TAB:
-      return charText(9);
-    case SDLK_F11:
-      return scanKeyText(f11ScanCode);
-    case SDLK_F12:
-      return scanKeyText(f12ScanCode);
-    default:
-      break;
-  }
-  if (const std::optional<std::uint8_t> scanCode = findScanCode(scanKeys, keycode)) {
-    return scanKeyText(*scanCode);
-  }
-  if (!numLock) {
-    if (const std::optional<std::uint8_t> scanCode = findScanCode(keypadKeys, keycode)) {
-      return scanKeyText(*scanCode);
-    }
-  }
-  if (keycode >= SDLK_a && keycode <= SDLK_z) {
-    const auto letter = static_cast<std::size_t>(keycode - SDLK_a);
-    if (alt) {
-      return scanKeyText(altLetterScanCodes[letter]);
-    }
-    if (control) {
-      return charText(static_cast<int>(letter) + 1);
-    }
-  }
-  return {};
-}
-
-std::vector<std::string> keyTextsForTypedText(std::string_view utf8) {
-  std::vector<std::string> keys;
-  std::size_t at = 0;
-  while (at < utf8.size()) {
-    const std::optional<char32_t> character = nextCharacter(utf8, at);
-    if (!character) {
-      continue;
-    }
-    // The code page shows symbols at codes 1 to 31, but as keys those are control codes.
-    const std::optional<std::uint8_t> code = unicodeToCp437(*character);
-    if (code && *code >= 32) {
-      keys.push_back(charText(*code));
-    }
-  }
-  return keys;
-}
 
 std::unique_ptr<WindowMachine> WindowMachine::open(TextConsole& console, bool muted,
                                                    std::string& error, std::string& warning) {
@@ -401,23 +252,6 @@ void WindowMachine::watchSignals() {
     }
   }
 }
-
-Machine::Instant WindowMachine::now() { return std::chrono::steady_clock::now(); }
-
-Machine::Duration WindowMachine::sinceLocalMidnight() {
-  timespec wall{};
-  clock_gettime(CLOCK_REALTIME, &wall);
-  std::tm local{};
-  localtime_r(&wall.tv_sec, &local);
-  return std::chrono::hours(local.tm_hour) + std::chrono::minutes(local.tm_min) +
-         std::chrono::seconds(local.tm_sec) + nanoseconds(wall.tv_nsec);
-}
-
-void WindowMachine::queueSound(int frequency, Duration length) {
-  speaker_->queue(frequency, length);
-}
-
-void WindowMachine::silence() { speaker_->silence(); }
 
 void WindowMachine::exitProgram(int status) {
   speaker_.reset();

@@ -8,9 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/machine.h"
 #include "platform/psf_font.h"
-#include "platform/sdl_speaker.h"
+#include "platform/system_machine.h"
 #include "platform/text_console.h"
 
 struct SDL_Window;
@@ -18,19 +17,10 @@ struct SDL_Renderer;
 struct SDL_Texture;
 union SDL_Event;
 
-// The key text of a key press that brings no text of its own (Esc, Enter, Backspace, Tab,
-// Ctrl+letter, the cursor, editing and function keys, Alt+letter), from SDL's key code and
-// modifier bits; empty for every other key, whose character comes as text input.
-std::string keyTextForKeyPress(std::int32_t keycode, std::uint16_t modifiers);
-
-// The keys of typed text (UTF-8): each character the code page has, as its code; characters it
-// lacks, and those it has only among the control codes 1 to 31, are dropped.
-std::vector<std::string> keyTextsForTypedText(std::string_view utf8);
-
 // Presents the console in a desktop window through SDL2: the 640x480 picture of the 80x30 cells,
 // scaled to the window with its shape kept. Keys, the window's close button and signals all
 // arrive through the one wait, so an idle clock sleeps between seconds.
-class WindowMachine : public Machine {
+class WindowMachine : public SystemMachine {
  public:
   // Opens the window; on failure gives nothing and says why in `error`. A missing console font
   // is not a failure: `warning` then says what will not show.
@@ -40,11 +30,7 @@ class WindowMachine : public Machine {
   WindowMachine(const WindowMachine&) = delete;
   WindowMachine& operator=(const WindowMachine&) = delete;
 
-  Instant now() override;
-  Duration sinceLocalMidnight() override;
   void waitUntil(Instant deadline) override;
-  void queueSound(int frequency, Duration length) override;
-  void silence() override;
   [[noreturn]] void exitProgram(int status) override;
 
  private:
@@ -60,7 +46,6 @@ class WindowMachine : public Machine {
   static void emergencyRestore();
 
   TextConsole& console_;
-  std::unique_ptr<SdlSpeaker> speaker_;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;

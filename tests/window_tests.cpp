@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/window_machine.h"
+#include "platform/window_keys.h"
 #include "tests/tmux_session.h"
 
 namespace {
