@@ -342,6 +342,44 @@ bool processRunning(pid_t pid) {
   return state != 'Z' && state != 'X';
 }
 
+bool processHasFileOpen(pid_t pid, const std::string& path) {
+  const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";
+  DIR* directory = opendir(descriptors.c_str());
+  if (directory == nullptr) {
+    return false;
+  }
+  bool open = false;
+  while (const dirent* entry = readdir(directory)) {
+    char target[4096];
+    const std::string link = descriptors + "/" + entry->d_name;
+    const ssize_t length = readlink(link.c_str(), target, sizeof target - 1);
+    if (length > 0 && std::string_view(target, static_cast<std::size_t>(length)) == path) {
+      open = true;
+      break;
+    }
+  }
+  closedir(directory);
+  return open;
+}
+
+std::string clockInPane(const std::string& variables, const std::string& arguments) {
+  // In a sanitizer build, the leak check at exit is off: it stops the process's threads under a
+  // tracer, which can hang for good when a terminal's hangup reaches both at once. And a
+  // preloaded library (the fake time) is meant, not a mistake in the link order.
+  return "env LC_ALL=C.UTF-8 LANG=C.UTF-8 TERM=tmux-256color TZ=UTC "
+         "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0:verify_asan_link_order=0 " +
+         variables + " " + shellQuote(BLOCKCLOCK_BINARY) + " " + arguments;
+}
+
+std::string fakeTimeVariables(const std::string& faketime) {
+  return "LD_PRELOAD=" + shellQuote(fakeTimeLibrary()) + " FAKETIME=" + shellQuote(faketime) +
+         " FAKETIME_DONT_FAKE_MONOTONIC=1";
+}
+
+std::string paneAroundClock(const std::string& clock) {
+  return "echo " + shellQuote(lineBeforeClock) + "; " + clock + "; echo EXIT=$?; exec sleep 60";
+}
+
 std::string PaneScreen::line(int row) const {
   std::string characters;
   if (row < 0 || row >= rows) {
@@ -401,6 +439,41 @@ PaneScreen parsePaneCapture(std::string_view captured, int columns, int rows) {
 std::string GridCapture::rowCharacters(int row) const { return nthLine(characters, row - 1); }
 
 std::string GridCapture::rowColours(int row) const { return nthLine(colours, row - 1); }
+
+std::string GridCapture::faceText() const {
+  std::string text;
+  for (int row = 1; row <= gridRows; ++row) {
+    std::string line = rowCharacters(row);
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + '\n';
+  }
+  return text + "--- colours ---\n" + colours;
+}
+
+std::string faceTextDifferences(const std::string& expected, const std::string& actual) {
+  std::istringstream wanted(expected);
+  std::istringstream shown(actual);
+  std::string differences;
+  for (int line = 0;; ++line) {
+    std::string want;
+    std::string got;
+    const bool moreWanted = static_cast<bool>(std::getline(wanted, want));
+    const bool moreShown = static_cast<bool>(std::getline(shown, got));
+    if (!moreWanted && !moreShown) {
+      break;
+    }
+    if (moreWanted == moreShown && want == got) {
+      continue;
+    }
+    // Line 30 is the separator; the colours follow it.
+    const std::string where = line < gridRows    ? "characters row " + std::to_string(line + 1)
+                              : line == gridRows ? std::string("separator")
+                                                 : "colours row " + std::to_string(line - gridRows);
+    differences += where + "\n  expected: " + (moreWanted ? "|" + want + "|" : "(no line)") +
+                   "\n  actual:   " + (moreShown ? "|" + got + "|" : "(no line)") + "\n";
+  }
+  return differences;
+}
 
 GridCapture clockGrid(const PaneScreen& screen) {
   const int top = std::max(0, (screen.rows - gridRows) / 2);
@@ -587,4 +660,24 @@ bool TmuxSession::waitFor(const std::function<bool()>& condition,
 
 bool TmuxSession::waitForText(const std::string& text, std::chrono::milliseconds timeout) {
   return waitFor([&] { return capturePlain().find(text) != std::string::npos; }, timeout);
+}
+
+bool waitForFaceText(TmuxSession& session, const std::string& expected, std::string& differences,
+                     std::chrono::milliseconds timeout) {
+  return session.waitFor(
+      [&] {
+        differences = faceTextDifferences(expected, session.captureGrid().faceText());
+        return differences.empty();
+      },
+      timeout);
+}
+
+std::string whyNoFakeTimeSession() {
+  if (!programInstalled("tmux")) {
+    return "tmux is not installed (tools/bootstrap installs it)";
+  }
+  if (fakeTimeLibrary().empty()) {
+    return "libfaketime is not installed (tools/bootstrap installs it)";
+  }
+  return {};
 }

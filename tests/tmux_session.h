@@ -40,6 +40,26 @@ std::string fakeTimeLibrary();
 // Whether a process still runs (a zombie that nobody reaped yet counts as gone).
 bool processRunning(pid_t pid);
 
+// Whether a process holds the file at `path` open, seen through its descriptors in /proc.
+bool processHasFileOpen(pid_t pid, const std::string& path);
+
+// The shell command that runs the clock under test in a pane: a UTF-8 locale, a terminal of 16
+// colours and more, the UTC time zone, then `variables` (such as fakeTimeVariables) and
+// `arguments`.
+std::string clockInPane(const std::string& variables = "", const std::string& arguments = "--mute");
+
+// Variables that give the clock under test the wall time libfaketime reads from `faketime`:
+// "2026-12-22 10:07:09" stands still at that moment, "@2026-12-22 10:07:09" starts there and runs
+// on. The steady clock, which paces the clock's waits, stays real.
+std::string fakeTimeVariables(const std::string& faketime);
+
+// Printed by the pane's shell before the clock starts; it must be back when the clock has gone.
+inline constexpr std::string_view lineBeforeClock = "shell line before the clock";
+
+// A pane's whole script around a clock command: lineBeforeClock, the clock, "EXIT=" and the
+// clock's exit status, and time to read them.
+std::string paneAroundClock(const std::string& clock);
+
 // One cell of the pane as the terminal shows it.
 struct ScreenCell {
   std::string text = " ";  // one character, UTF-8
@@ -75,7 +95,14 @@ struct GridCapture {
   // One row, 1 to 30, without its line end.
   std::string rowCharacters(int row) const;
   std::string rowColours(int row) const;
+  // The grid as a face fixture in tests/data/faces holds it: the 30 lines of characters with
+  // their trailing blanks dropped, a line "--- colours ---", then the 30 lines of colours.
+  std::string faceText() const;
 };
+
+// The rows where two face texts (as GridCapture::faceText gives them) differ, each shown as it
+// reads, for the message of a failed check; empty when they are equal.
+std::string faceTextDifferences(const std::string& expected, const std::string& actual);
 
 // Cuts the grid out of a pane where the clock centres it: from row (rows - 30) / 2 and column
 // (columns - 80) / 2. Cells beyond a smaller pane count as blank.
@@ -139,3 +166,12 @@ class TmuxSession {
 
 // The clock's grid as it is on screen now.
 GridCapture captureGrid(TmuxSession& session);
+
+// Waits until the clock's grid reads `expected`, a face text as GridCapture::faceText gives it.
+// When it does not in time, `differences` says how the last capture differed.
+bool waitForFaceText(TmuxSession& session, const std::string& expected, std::string& differences,
+                     std::chrono::milliseconds timeout = defaultWait);
+
+// Why the clock cannot be driven in tmux on a fake time here (tmux or libfaketime missing), or
+// empty when it can.
+std::string whyNoFakeTimeSession();
