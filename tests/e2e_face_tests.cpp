@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "face_text.h"
+#include "platform/square_wave.h"
 #include "sound_capture.h"
 #include "tmux_session.h"
 
@@ -26,6 +28,28 @@ class FaceOnFakeTime : public ::testing::Test {
 };
 
 }  // namespace
+
+TEST(SoundCapture, SplitsTheSpeakersWaveIntoTonesAndRests) {
+  // Two tones handed on at once meet in two zero samples and stay two tones; a rest of
+  // a zero frequency is listed; the quiet before and after is not a piece.
+  SquareWave wave(diskAudioRate);
+  wave.queue(0, 10ms);
+  wave.queue(1000, 50ms);
+  wave.queue(2000, 50ms);
+  wave.queue(0, 25ms);
+  wave.queue(784, 175ms);
+  std::vector<std::int16_t> samples(15360);  // 320 ms
+  wave.render(samples.data(), samples.size());
+
+  const HeardSound heard = splitIntoPieces(samples);
+  const std::vector<ExpectedPiece> expected = {{1000, 50}, {2000, 50}, {0, 25}, {784, 175}};
+  EXPECT_EQ(soundDifferences(expected, heard.pieces), "") << describeSound(heard.pieces);
+  EXPECT_DOUBLE_EQ(heard.leadingSilenceMs, 10);
+  EXPECT_DOUBLE_EQ(heard.trailingSilenceMs, 10);
+  ASSERT_EQ(heard.pieces.size(), 4U);
+  EXPECT_DOUBLE_EQ(heard.pieces[1].startMs, 60);
+  EXPECT_DOUBLE_EQ(heard.pieces[3].startMs, 135);
+}
 
 TEST_F(FaceOnFakeTime, FrozenTimesShowTheGoldenFaces) {
   struct Case {
@@ -73,8 +97,8 @@ TEST_F(FaceOnFakeTime, FrozenTimesShowTheGoldenFaces) {
 
 TEST_F(FaceOnFakeTime, TopOfTheHourSoundsTheChimeOnce) {
   const ScratchFile audio("chime.raw");
-  // The wall time runs on from half a second before 13:00:00 shows: the time of day is rounded
-  // to the nearest second.
+  // The wall time starts at 12:59:59 and runs on; 13:00:00 shows half a second later, the time
+  // of day being rounded to the nearest second.
   TmuxSession session(80, 30,
                       paneAroundClock(clockInPane(
                           "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shellQuote(audio.path()) +
