@@ -1,5 +1,6 @@
 #include "platform/speaker_clock.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
@@ -10,6 +11,9 @@ using std::chrono::nanoseconds;
 
 constexpr nanoseconds second = std::chrono::seconds(1);
 constexpr nanoseconds day = std::chrono::hours(24);
+// More than the few buffers an audio device plays ahead of time (SDL's disk driver, which runs a
+// little fast, gains about 70 ms over the farewell's tones).
+constexpr nanoseconds handOverLead = std::chrono::milliseconds(120);
 
 // The clock tick is 1/18.2 of a second.
 nanoseconds ticksToDuration(std::int64_t ticks) {
@@ -32,11 +36,13 @@ nanoseconds untilNextTimeText(nanoseconds sinceMidnight) {
   return second - intoSecond;
 }
 
-void SpeakerClock::waitForSoundToEnd() {
-  while (machine_.now() < soundEndsAt_) {
-    machine_.waitUntil(soundEndsAt_);
+void SpeakerClock::waitUntil(Machine::Instant moment) {
+  while (machine_.now() < moment) {
+    machine_.waitUntil(moment);
   }
 }
+
+void SpeakerClock::waitForSoundToEnd() { waitUntil(soundEndsAt_); }
 
 void SpeakerClock::playTone(int frequency, int ticks) {
   if (frequency < 37 || frequency > 32767 || ticks < 0 || ticks > 65535) {
@@ -47,10 +53,15 @@ void SpeakerClock::playTone(int frequency, int ticks) {
     soundEndsAt_ = machine_.now();
     return;
   }
-  waitForSoundToEnd();
+  // The speaker plays ahead of this thread by a buffer or two; handed over only once the tone
+  // before it had ended, a tone would follow a short gap of silence. So it is queued a little
+  // early, behind the one that still sounds, and the call returns when that one ends.
+  waitUntil(soundEndsAt_ - handOverLead);
+  const Machine::Instant startsAt = std::max(machine_.now(), soundEndsAt_);
   const nanoseconds length = ticksToDuration(ticks);
   machine_.queueSound(frequency, length);
-  soundEndsAt_ = machine_.now() + length;
+  waitForSoundToEnd();
+  soundEndsAt_ = startsAt + length;
 }
 
 void SpeakerClock::playTune(std::string_view tune) {

@@ -37,6 +37,7 @@ class SpeakerClock {
   void waitForKey();
 
  private:
+  void waitUntil(Machine::Instant moment);
   void waitForSoundToEnd();
 
   Machine& machine_;

@@ -69,7 +69,7 @@ TEST(PacedLoop, KeysAreTakenOnePerPassAndEscStillOpensTheQuestion) {
   run.runUntil(1s);
   EXPECT_EQ(rowCharacters(run.console, 19).substr(1, 21), "Are you sure? Yes  No");
   ASSERT_FALSE(run.machine.sounds().empty());
-  EXPECT_EQ(run.machine.sounds().front().queuedAt, 200ms);
+  EXPECT_EQ(run.machine.sounds().front().startsAt, 200ms);
 }
 
 // What the screen showed at each wait: the Time line and the length of the red row.

@@ -40,7 +40,7 @@ std::ostream& operator<<(std::ostream& out, const HeardTone& tone) {
 std::vector<HeardTone> heardTones(const FakeMachine& machine) {
   std::vector<HeardTone> heard;
   for (const FakeMachine::Sound& sound : machine.sounds()) {
-    heard.push_back({wholeTicks(sound.queuedAt), sound.frequency, wholeTicks(sound.length)});
+    heard.push_back({wholeTicks(sound.startsAt), sound.frequency, wholeTicks(sound.length)});
   }
   return heard;
 }

@@ -480,9 +480,12 @@ TEST(HourlyChime, SoundsOnceAtTheTopOfTheHourAndTheBarEmptiesAfterIt) {
   run.runFor(4s);
   // 12:59:58 and :59 take half a second and a second; the pass of 13:00:00 starts at 1.5 s.
   expectChimeNotes(notesOf(run.machine().sounds()));
+  // One tune, from the one pass: its notes and rests follow each other from 1.5 s.
+  std::vector<Duration> startTimes;
   for (const FakeMachine::Sound& sound : run.machine().sounds()) {
-    EXPECT_EQ(sound.queuedAt, 1500ms);
+    startTimes.push_back(sound.startsAt);
   }
+  EXPECT_EQ(startTimes, (std::vector<Duration>{1500ms, 1675ms, 1700ms, 1875ms, 1900ms, 2337500us}));
 
   // While the tune plays the digits already read 1:00:00, and the last minute's bar still shows.
   const Snapshot* duringTune = run.firstShowing("13:00:00");

@@ -23,9 +23,14 @@ void FakeMachine::waitUntil(Instant deadline) {
 }
 
 void FakeMachine::queueSound(int frequency, Duration length) {
-  sounds_.push_back(Sound{elapsed_, frequency, length});
+  const Duration startsAt = std::max(elapsed_, speakerFreeAt_);
+  speakerFreeAt_ = startsAt + length;
+  sounds_.push_back(Sound{startsAt, frequency, length});
 }
 
-void FakeMachine::silence() { ++silences_; }
+void FakeMachine::silence() {
+  ++silences_;
+  speakerFreeAt_ = elapsed_;
+}
 
 void FakeMachine::exitProgram(int status) { throw ProgramEnded{status}; }

@@ -12,7 +12,8 @@
 using namespace std::chrono_literals;
 
 // A test's timeline: time moves only when the program waits, keys arrive at set moments, and
-// every sound request is written down.
+// every sound is written down with the moment it would be heard: like a real speaker, a sound
+// queued while another plays starts when that one ends.
 class FakeMachine : public Machine {
  public:
   // The timeline ran out: a wait would have gone past the end the test set.
@@ -22,7 +23,7 @@ class FakeMachine : public Machine {
     int status;
   };
   struct Sound {
-    Duration queuedAt;  // since the start of the timeline
+    Duration startsAt;  // since the start of the timeline, when a speaker would sound it
     int frequency;      // 0 for a rest
     Duration length;
     bool operator==(const Sound&) const = default;
@@ -62,6 +63,7 @@ class FakeMachine : public Machine {
   std::multimap<Duration, std::string> keys_;
   std::function<void(Duration)> onWait_;
   std::vector<Sound> sounds_;
+  Duration speakerFreeAt_{};
   int silences_ = 0;
   int waits_ = 0;
 };

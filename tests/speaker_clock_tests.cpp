@@ -62,8 +62,8 @@ TEST(SpeakerClock, ChimeQueuesItsNotesAndRestsAndReturnsWhenTheyEnd) {
   Rig rig;
   rig.speaker.playTune("T60 o3  L20 Gg L8 E-");
   const std::vector<Sound> expected = {
-      {0ns, 784, 175ms}, {0ns, 0, 25ms},       {0ns, 784, 175ms},
-      {0ns, 0, 25ms},    {0ns, 622, 437500us}, {0ns, 0, 62500us},
+      {0ms, 784, 175ms}, {175ms, 0, 25ms},       {200ms, 784, 175ms},
+      {375ms, 0, 25ms},  {400ms, 622, 437500us}, {837500us, 0, 62500us},
   };
   EXPECT_EQ(rig.machine.sounds(), expected);
   EXPECT_EQ(rig.machine.elapsed(), 900ms);
@@ -73,7 +73,8 @@ TEST(SpeakerClock, TuneFollowsAToneThatStillSounds) {
   Rig rig;
   rig.speaker.playTone(440, 15);
   rig.speaker.playTune("T60 O3 L20 G");
-  const std::vector<Sound> expected = {{0ns, 440, fifteenTicks}, {0ns, 784, 175ms}, {0ns, 0, 25ms}};
+  const std::vector<Sound> expected = {
+      {0ns, 440, fifteenTicks}, {fifteenTicks, 784, 175ms}, {fifteenTicks + 175ms, 0, 25ms}};
   EXPECT_EQ(rig.machine.sounds(), expected);
   EXPECT_EQ(rig.machine.elapsed(), fifteenTicks + 200ms);
 }
@@ -83,7 +84,7 @@ TEST(SpeakerClock, TuneSettingsLastFromOneTuneToTheNext) {
   rig.speaker.playTune("O3 L8");
   EXPECT_TRUE(rig.machine.sounds().empty());
   rig.speaker.playTune("C");
-  const std::vector<Sound> expected = {{0ns, 523, 218750us}, {0ns, 0, 31250us}};
+  const std::vector<Sound> expected = {{0ns, 523, 218750us}, {218750us, 0, 31250us}};
   EXPECT_EQ(rig.machine.sounds(), expected);
   EXPECT_EQ(rig.machine.elapsed(), 250ms);
 }
