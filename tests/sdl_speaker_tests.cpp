@@ -74,9 +74,12 @@ TEST(SdlSpeaker, PlaysATuneNoteThroughTheDiskDriver) {
     }
     lastSign = sign;
   }
-  // 0.2 s is 9600 samples, the first and last of them zero in the fade.
-  EXPECT_EQ(first, 1u);
-  EXPECT_EQ(last, 9598u);
+  // SDL writes a buffer of silence (512 samples) if its audio thread runs before the device is
+  // started; the tone itself begins on a buffer's edge. 0.2 s is 9600 samples, the first and
+  // last of them zero in the fade.
+  EXPECT_EQ(first % 512, 1u);
+  EXPECT_LE(first, 1u + 2 * 512);
+  EXPECT_EQ(last - first, 9597u);
   // 784 Hz for 0.2 s is 156.8 periods: 313 changes of sign.
   EXPECT_EQ(changes, 313);
 }
