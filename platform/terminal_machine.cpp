@@ -257,6 +257,15 @@ void TerminalMachine::waitUntil(Instant deadline) {
   for (;;) {
     const Instant current = now();
     if (decoder_.pending() && current >= escapeDeadline_) {
+      // The quiet is quiet on the line, not time since the last read: bytes that wait unread
+      // (the key buffer was full, or the passes took long) are the rest of the sequence.
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      if (poll(&input, 1, 0) > 0 && (input.revents & POLLIN) != 0) {
+        if (readInput()) {
+          return;
+        }
+        continue;
+      }
       std::vector<std::string> keys;
       decoder_.timeOut(keys);
       for (std::string& key : keys) {

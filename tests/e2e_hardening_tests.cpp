@@ -1,0 +1,526 @@
+// The real binary in tmux under rough treatment: junk typed at it, a storm of resizes, terminals
+// with few colours or none, no sound device, and a terminal that goes away while hangups are
+// ignored. Whatever comes, the face stays whole, nothing else reaches the screen, and the
+// process neither dies nor spins.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "face_text.h"
+#include "sound_capture.h"
+#include "tmux_session.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<unsigned char>;
+
+constexpr const char* frozenMoment = "2026-12-22 10:07:09";
+// Half a second before 13:00:00 shows (the time of day is rounded to the nearest second), and
+// running on from there.
+constexpr const char* beforeTheHour = "@2026-12-22 12:59:59";
+
+std::string frozenFace() { return readTestData("faces/100709.txt"); }
+
+// A face text with row 19 replaced: the characters with their trailing blanks dropped, and the
+// colours of all 80 cells.
+std::string withRow19(const std::string& face, const std::string& characters,
+                      const std::string& colours) {
+  std::istringstream lines(face);
+  std::string result;
+  std::string line;
+  for (int index = 0; std::getline(lines, line); ++index) {
+    // Lines 0 to 29 are the characters, 30 the separator, 31 to 60 the colours.
+    result += (index == 18 ? characters : index == 49 ? colours : line) + '\n';
+  }
+  return result;
+}
+
+// The characters part of a face text, up to its separator.
+std::string charactersOf(const std::string& face) {
+  return face.substr(0, face.find("--- colours ---"));
+}
+
+// The face text with the cells that move from second to second blanked in both layers: the
+// Time line (row 1), the seconds bar (row 7) and the seconds' ones digit (rows 10 to 16 from
+// column 68). What is left is the face's layout for the whole minute.
+std::string layoutOf(const std::string& face) {
+  std::istringstream lines(face);
+  std::string result;
+  std::string line;
+  for (int index = 0; std::getline(lines, line); ++index) {
+    const int row = index < 30 ? index + 1 : index - 30;  // the separator is row 0
+    const bool colourLine = index > 30;
+    const char blank = colourLine ? '.' : ' ';
+    if (row == 1 || row == 7) {
+      line = colourLine ? std::string(80, '.') : std::string();
+    } else if (row >= 10 && row <= 16) {
+      // Characters are UTF-8 here: the first 67 cells are counted as characters, not bytes.
+      std::size_t at = 0;
+      for (int cell = 0; cell < 67 && at < line.size(); ++cell) {
+        const auto lead = static_cast<unsigned char>(line[at]);
+        at += lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 1;
+      }
+      line = line.substr(0, at);
+      if (colourLine) {
+        line += std::string(13, blank);
+      } else {
+        line.erase(line.find_last_not_of(' ') + 1);
+      }
+    }
+    result += line + '\n';
+  }
+  return result;
+}
+
+// The seconds since midnight on the Time line of row 1, when row 1 is exactly a Time line.
+std::optional<int> timeLineSeconds(const GridCapture& grid) {
+  static const std::regex characters(R"( Time: (\d\d):(\d\d):(\d\d) {65})");
+  static const std::string colours = ".eeeee.aaaaaaaa" + std::string(65, '.');
+  std::smatch time;
+  const std::string row = grid.rowCharacters(1);
+  if (!std::regex_match(row, time, characters) || grid.rowColours(1) != colours) {
+    return std::nullopt;
+  }
+  return std::stoi(time[1]) * 3600 + std::stoi(time[2]) * 60 + std::stoi(time[3]);
+}
+
+constexpr int thirteenHundred = 13 * 3600;
+
+// Every cell of the pane outside the centred grid, when any of them is not blank.
+std::string markedOutsideGrid(const PaneScreen& screen) {
+  const int top = std::max(0, (screen.rows - 30) / 2);
+  const int left = std::max(0, (screen.columns - 80) / 2);
+  std::string found;
+  for (int row = 0; row < screen.rows; ++row) {
+    for (int column = 0; column < screen.columns; ++column) {
+      const bool inGrid = row >= top && row < top + 30 && column >= left && column < left + 80;
+      const std::string& text =
+          screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].text;
+      if (!inGrid && text != " ") {
+        found += "'" + text + "' at row " + std::to_string(row) + ", column " +
+                 std::to_string(column) + "\n";
+      }
+    }
+  }
+  return found;
+}
+
+// The bytes a process has read so far, from /proc; -1 when that cannot be seen.
+long long bytesReadBy(pid_t pid) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value) {
+    if (name == "rchar:") {
+      return value;
+    }
+  }
+  return -1;
+}
+
+// The time a process has spent on a processor, in nanoseconds, from /proc; -1 when unknown.
+long long cpuNanoseconds(pid_t pid) {
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  long long onCpu = -1;
+  schedstat >> onCpu;
+  return onCpu;
+}
+
+// tmux takes a command of 16 KiB at most (each byte costs three: "1b" and its end), and its time
+// for one grows faster than its length: 700 bytes take a few milliseconds, 4000 a quarter second.
+constexpr std::size_t bytesPerCommand = 700;
+
+// A terminal sends an escape sequence in one piece; between two commands lies more than the
+// quiet that ends one, so a chunk ends before an Esc wherever the bytes have one.
+bool sendInChunks(TmuxSession& session, const Bytes& bytes) {
+  std::size_t start = 0;
+  while (start < bytes.size()) {
+    std::size_t end = std::min(bytes.size(), start + bytesPerCommand);
+    if (end < bytes.size()) {
+      for (std::size_t cut = end; cut > start + 1; --cut) {
+        if (bytes[cut] == 0x1b) {
+          end = cut;
+          break;
+        }
+      }
+    }
+    if (!session.sendBytes(Bytes(bytes.begin() + static_cast<std::ptrdiff_t>(start),
+                                 bytes.begin() + static_cast<std::ptrdiff_t>(end)))) {
+      return false;
+    }
+    start = end;
+  }
+  return true;
+}
+
+Bytes bytesOf(std::string_view text) { return Bytes(text.begin(), text.end()); }
+
+Bytes repeated(std::string_view unit, int times) {
+  Bytes bytes;
+  for (int i = 0; i < times; ++i) {
+    bytes.insert(bytes.end(), unit.begin(), unit.end());
+  }
+  return bytes;
+}
+
+class HardenedClock : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = whyNoFakeTimeSession(); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+  }
+
+  // Waits for the grid to read `face`; a failure names the face and shows how it differed.
+  static void expectFace(TmuxSession& session, const std::string& face, const std::string& name,
+                         std::chrono::milliseconds timeout = defaultWait) {
+    std::string differences;
+    EXPECT_TRUE(waitForFaceText(session, face, differences, timeout))
+        << "not the " << name << ":\n"
+        << differences << "the pane showed:\n"
+        << session.lastCapture();
+  }
+
+  static void expectNothingAroundGrid(TmuxSession& session) {
+    EXPECT_EQ(markedOutsideGrid(session.captureScreen()), "") << "the pane showed:\n"
+                                                              << session.lastCapture();
+  }
+
+  static pid_t clockProcess(TmuxSession& session) {
+    pid_t clock = -1;
+    session.waitFor([&] {
+      clock = session.findProcess("blockclock");
+      return clock > 0;
+    });
+    return clock;
+  }
+};
+}  // namespace
+
+TEST_F(HardenedClock, JunkTypedAtItIsNeverShownAndEscStillAsks) {
+  // Random bytes without Esc: with it, the stream could open the question itself (an Esc
+  // followed by nothing for a moment) and then answer it with a random y or n, so what the
+  // screen should show would depend on the seed. Without it every byte is an ordinary key
+  // while the clock runs, Ctrl+C and the credit key among them, and the face must not move.
+  // Esc and the sequences it starts have hand-made cases of their own below.
+  std::mt19937 generator(20261222);
+  Bytes noise;
+  while (noise.size() < 100000) {
+    const auto byte = static_cast<unsigned char>(generator() & 0xffu);
+    if (byte != 0x1b) {
+      noise.push_back(byte);
+    }
+  }
+  struct Case {
+    const char* label;
+    Bytes bytes;
+  };
+  const std::vector<Case> cases = {
+      {"100 000 random bytes", noise},
+      {"invalid UTF-8",
+       bytesOf("\xc0\xaf \xe0\x80\xaf \xed\xa0\x80 \xf4\x90\x80\x80 \xf5\x80\x80\x80 "
+               "\xff\xfe \x80\xbf \xe2\x82y \xf0\x9f\x98n \xc3")},
+      {"unknown and truncated escape sequences",
+       bytesOf("\x1b[99~\x1b[?1;2c\x1b[1;5X\x1b[<0;10;5M\x1b[M abc\x1b[I\x1b[O"
+               "\x1b]11;rgb:0000/0000/0000\x07\x1bP1$r0m\x1b\\\x1b[" +
+               std::string(600, '1') + "A\x1b[1;\x1bO\x1b[\x1b[[")},
+      {"a bracketed paste",
+       bytesOf("\x1b[200~pasted: yes, no, Y, N, \xc3\xa9, and a line end\r\n\x1b[201~")},
+      {"a held-down letter", repeated("y", 600)},
+      {"a held-down arrow key", repeated("\x1b[B", 400)},
+  };
+
+  TmuxSession session(100, 34, paneAroundClock(clockInPane(fakeTimeVariables(frozenMoment))));
+  ASSERT_TRUE(session.started()) << session.startError();
+  expectFace(session, frozenFace(), "face of 10:07:09");
+  const pid_t clock = clockProcess(session);
+  ASSERT_GT(clock, 0) << session.lastCapture();
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const long long readBefore = bytesReadBy(clock);
+    ASSERT_TRUE(sendInChunks(session, c.bytes));
+    // Once the clock has read as much as was sent, whatever it did with it is on the screen
+    // a moment later.
+    EXPECT_TRUE(session.waitFor([&] {
+      return readBefore < 0 ||
+             bytesReadBy(clock) >= readBefore + static_cast<long long>(c.bytes.size());
+    })) << "the clock did not read all of it";
+    std::this_thread::sleep_for(150ms);
+    ASSERT_TRUE(processRunning(clock)) << "the clock ended";
+    expectFace(session, frozenFace(), "face of 10:07:09", 1s);
+    expectNothingAroundGrid(session);
+  }
+
+  // The keys are taken in order, so the question shows only once all of the junk is gone.
+  ASSERT_TRUE(session.sendKeys({"Escape"}));
+  expectFace(session,
+             withRow19(frozenFace(), " Are you sure? Yes  No",
+                       ".fff.fff.fffff.cbb..cb" + std::string(58, '.')),
+             "face with the question");
+  ASSERT_TRUE(session.sendKeys({"n"}));
+  expectFace(session, frozenFace(), "face of 10:07:09 after No");
+  EXPECT_TRUE(processRunning(clock));
+}
+
+TEST_F(HardenedClock, KeyHeldThroughTheChimeOpensNoQuestion) {
+  // While the chime plays the clock reads keys only until a few are waiting; the rest stay with
+  // the terminal. An arrow key held down then leaves a read that ends right after the Esc that
+  // starts its sequence, and that Esc must wait for the rest, however long the chime makes it
+  // wait, instead of counting as the Esc key.
+  TmuxSession session(100, 34, paneAroundClock(clockInPane(fakeTimeVariables(beforeTheHour))));
+  ASSERT_TRUE(session.started()) << session.startError();
+  std::optional<int> shown;
+  ASSERT_TRUE(session.waitFor([&] {
+    shown = timeLineSeconds(session.captureGrid());
+    return shown && *shown >= thirteenHundred;
+  })) << session.lastCapture();
+  ASSERT_EQ(*shown, thirteenHundred) << "the chime was over before the keys could be sent";
+  // 400 Down arrows in one write, 1200 bytes: more than one read of the clock takes.
+  ASSERT_TRUE(session.sendBytes(repeated("\x1b[B", 400)));
+
+  // The question would hold the Time line still; it runs on instead.
+  EXPECT_TRUE(session.waitFor(
+      [&] {
+        shown = timeLineSeconds(session.captureGrid());
+        return shown && *shown >= thirteenHundred + 3;
+      },
+      6s))
+      << "the pane showed:\n"
+      << session.lastCapture();
+  EXPECT_EQ(layoutOf(session.captureGrid().faceText()), layoutOf(readTestData("faces/130000.txt")))
+      << "the pane showed:\n"
+      << session.lastCapture();
+}
+
+TEST_F(HardenedClock, ResizeStormLeavesAWholeCentredFaceAndAnIdleClock) {
+  TmuxSession session(100, 34, paneAroundClock(clockInPane(fakeTimeVariables(frozenMoment))));
+  ASSERT_TRUE(session.started()) << session.startError();
+  expectFace(session, frozenFace(), "face of 10:07:09");
+  const pid_t clock = clockProcess(session);
+  ASSERT_GT(clock, 0) << session.lastCapture();
+
+  // 49 sizes from 10x5 to 250x80, one tmux command each, as fast as they go; then 100x34.
+  std::mt19937 generator(34);
+  for (int i = 0; i < 49; ++i) {
+    const int columns = 10 + static_cast<int>(generator() % 241);
+    const int rows = 5 + static_cast<int>(generator() % 76);
+    ASSERT_TRUE(session.resize(columns, rows)) << columns << "x" << rows;
+  }
+  ASSERT_TRUE(session.resize(100, 34));
+  expectFace(session, frozenFace(), "face of 10:07:09 after the storm");
+  expectNothingAroundGrid(session);
+  ASSERT_TRUE(processRunning(clock)) << "the clock ended";
+
+  // No spinning: a clock that stands still wakes twice a second and has next to nothing to do.
+  // 50 ms in 2 s is far above what that costs, and far below a busy loop.
+  const long long cpuBefore = cpuNanoseconds(clock);
+  std::this_thread::sleep_for(2s);
+  const long long cpuAfter = cpuNanoseconds(clock);
+  if (cpuBefore >= 0 && cpuAfter >= 0) {
+    EXPECT_LT(cpuAfter - cpuBefore, 50'000'000) << "nanoseconds on a processor in 2 s";
+  }
+
+  // Too small, then big enough again.
+  ASSERT_TRUE(session.resize(79, 29));
+  EXPECT_TRUE(session.waitFor([&] {
+    const std::string shownText = session.capturePlain();
+    return shownText.find("blockclock needs 80x30; this terminal is 79x29") != std::string::npos &&
+           shownText.find("Time:") == std::string::npos;
+  })) << session.lastCapture();
+  ASSERT_TRUE(session.resize(100, 34));
+  expectFace(session, frozenFace(), "face of 10:07:09 after it grew again");
+  expectNothingAroundGrid(session);
+}
+
+TEST_F(HardenedClock, TerminalsWithFewColoursOrNoneStillShowTheFace) {
+  struct Case {
+    const char* term;
+    bool colours;  // whether the colour layer must match too
+  };
+  // vt100 has no colours at all: only the characters count. linux has 8, and shows the bright
+  // half as bold over the dark half, which the pane reader counts as the bright colour.
+  const std::vector<Case> cases = {{"vt100", false}, {"linux", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.term);
+    TmuxSession session(100, 34,
+                        paneAroundClock(clockInPane(std::string("TERM=") + c.term + " " +
+                                                    fakeTimeVariables(frozenMoment))));
+    ASSERT_TRUE(session.started()) << session.startError();
+    if (c.colours) {
+      expectFace(session, frozenFace(), "face of 10:07:09");
+    } else {
+      const std::string wanted = charactersOf(frozenFace());
+      EXPECT_TRUE(session.waitFor([&] {
+        return charactersOf(session.captureGrid().faceText()) == wanted;
+      })) << faceTextDifferences(wanted, charactersOf(session.captureGrid().faceText()))
+          << "the pane showed:\n"
+          << session.lastCapture();
+    }
+    expectNothingAroundGrid(session);
+  }
+}
+
+TEST_F(HardenedClock, NoSoundDeviceKeepsTheTimeAndTheFaceClean) {
+  struct Case {
+    const char* label;
+    std::string variables;
+  };
+  const std::vector<Case> cases = {
+      {"unknown driver", "SDL_AUDIODRIVER=nosuchdriver"},
+      {"ALSA without its configuration", "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/nonexistent"},
+  };
+  // Side by side, each pane watched in turn, and when each second first showed on its Time
+  // line written down. Not muted: the chime at 13:00:00 tries the device.
+  const Clock::time_point started = Clock::now();
+  std::vector<std::unique_ptr<TmuxSession>> sessions;
+  for (const Case& c : cases) {
+    sessions.push_back(std::make_unique<TmuxSession>(
+        100, 34,
+        paneAroundClock(clockInPane(c.variables + " " + fakeTimeVariables(beforeTheHour), ""))));
+    ASSERT_TRUE(sessions.back()->started()) << c.label << ": " << sessions.back()->startError();
+  }
+  std::vector<std::map<int, Clock::time_point>> firstShown(cases.size());
+  while (Clock::now() - started < 8s) {
+    bool allThere = true;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      if (const std::optional<int> shown = timeLineSeconds(sessions[i]->captureGrid())) {
+        firstShown[i].emplace(*shown, Clock::now());
+      }
+      allThere = allThere && firstShown[i].count(thirteenHundred + 4) > 0;
+    }
+    if (allThere) {
+      break;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    TmuxSession& session = *sessions[i];
+    const auto atTwo = firstShown[i].find(thirteenHundred + 2);
+    const auto atFour = firstShown[i].find(thirteenHundred + 4);
+    ASSERT_TRUE(atTwo != firstShown[i].end() && atFour != firstShown[i].end())
+        << "the Time line did not reach 13:00:04; the pane showed:\n"
+        << session.capturePlain();
+    // 13:00:02 shows 2.5 s after the start; seconds later, something hung on the device. From
+    // there it keeps the seconds.
+    EXPECT_LT(atTwo->second - started, 5s);
+    EXPECT_GT(atFour->second - atTwo->second, 1500ms);
+    EXPECT_LT(atFour->second - atTwo->second, 2500ms);
+
+    EXPECT_EQ(session.capturePlain().find("ALSA"), std::string::npos) << session.lastCapture();
+    EXPECT_EQ(layoutOf(session.captureGrid().faceText()),
+              layoutOf(readTestData("faces/130000.txt")))
+        << "the pane showed:\n"
+        << session.lastCapture();
+    expectNothingAroundGrid(session);
+  }
+}
+
+TEST_F(HardenedClock, MutedClockWritesNoSoundAcrossTheChime) {
+  struct Case {
+    const char* label;
+    const char* arguments;
+    bool sounds;
+  };
+  // The sounding run shows that the disk driver would have caught a sound.
+  const std::vector<Case> cases = {{"--mute", "--mute", false}, {"sounding", "", true}};
+  std::vector<std::unique_ptr<ScratchFile>> audio;
+  std::vector<std::unique_ptr<TmuxSession>> sessions;
+  for (const Case& c : cases) {
+    audio.push_back(std::make_unique<ScratchFile>(std::string("harden-") + c.label + ".raw"));
+    sessions.push_back(std::make_unique<TmuxSession>(
+        100, 34,
+        paneAroundClock(clockInPane(
+            "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shellQuote(audio.back()->path()) + " " +
+                fakeTimeVariables(beforeTheHour),
+            c.arguments))));
+    ASSERT_TRUE(sessions.back()->started()) << c.label << ": " << sessions.back()->startError();
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    TmuxSession& session = *sessions[i];
+    const std::string& path = audio[i]->path();
+    const pid_t clock = clockProcess(session);
+    ASSERT_GT(clock, 0) << session.lastCapture();
+    // Past the chime, which ends before 13:00:02 shows.
+    std::optional<int> shown;
+    ASSERT_TRUE(session.waitFor(
+        [&] {
+          shown = timeLineSeconds(session.captureGrid());
+          return shown && *shown >= thirteenHundred + 2;
+        },
+        6s))
+        << "the pane showed:\n"
+        << session.lastCapture();
+    if (cases[i].sounds) {
+      EXPECT_TRUE(session.waitFor([&] { return !readDiskAudio(path).empty(); }))
+          << "the sounding clock wrote no sound";
+    } else {
+      EXPECT_TRUE(readDiskAudio(path).empty());
+      EXPECT_FALSE(processHasFileOpen(clock, path));
+    }
+    EXPECT_TRUE(processRunning(clock));
+  }
+}
+
+TEST_F(HardenedClock, EndsWhenItsTerminalGoesThoughHangupsAreIgnored) {
+  // nohup itself cannot start it here: it sends the output of a command run from a terminal to
+  // nohup.out. A shell that ignores hangups hands the clock the same ignored hangup.
+  for (const char* command : {"kill-pane", "kill-server"}) {
+    SCOPED_TRACE(command);
+    TmuxSession session(100, 34, "trap '' HUP; " + clockInPane() + "; echo EXIT=$?");
+    ASSERT_TRUE(session.started()) << session.startError();
+    EXPECT_TRUE(session.waitForText("Time:")) << session.lastCapture();
+    const pid_t clock = clockProcess(session);
+    ASSERT_GT(clock, 0) << session.lastCapture();
+    ASSERT_TRUE(session.tmux({command}));
+    EXPECT_TRUE(session.waitFor([&] { return !processRunning(clock); }, 1s))
+        << "the clock still runs";
+    if (processRunning(clock)) {
+      kill(clock, SIGKILL);
+    }
+  }
+}
+
+TEST_F(HardenedClock, HangupEndsItThoughItsParentIgnoresHangups) {
+  // The pane's shell keeps ignoring hangups until the clock has ended, then sleeps as usual.
+  TmuxSession session(
+      100, 34, "trap '' HUP; " + clockInPane() + "; echo EXIT=$?; trap - HUP; exec sleep 60");
+  ASSERT_TRUE(session.started()) << session.startError();
+  EXPECT_TRUE(session.waitForText("Time:")) << session.lastCapture();
+  const pid_t clock = clockProcess(session);
+  ASSERT_GT(clock, 0) << session.lastCapture();
+  // The hangup really is ignored where the clock came from: bit 1 of the shell's SigIgn mask.
+  std::ifstream status("/proc/" + std::to_string(session.panePid()) + "/status");
+  std::string line;
+  unsigned long long ignored = 0;
+  while (std::getline(status, line)) {
+    if (line.rfind("SigIgn:", 0) == 0) {
+      ignored = std::stoull(line.substr(7), nullptr, 16);
+    }
+  }
+  EXPECT_EQ(ignored & (1ULL << (SIGHUP - 1)), 1ULL << (SIGHUP - 1)) << "the shell takes hangups";
+
+  ASSERT_EQ(kill(clock, SIGHUP), 0);
+  EXPECT_TRUE(session.waitForText("EXIT=129")) << session.lastCapture();
+  EXPECT_FALSE(processRunning(clock));
+}
