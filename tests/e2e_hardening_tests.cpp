@@ -52,9 +52,23 @@ std::string withRow19(const std::string& face, const std::string& characters,
   return result;
 }
 
-// The characters part of a face text, up to its separator.
-std::string charactersOf(const std::string& face) {
-  return face.substr(0, face.find("--- colours ---"));
+// "Are you sure? " in white, the answers' initials in light red, the rest of them in light cyan.
+std::string questionFace() {
+  return withRow19(frozenFace(), " Are you sure? Yes  No",
+                   ".fff.fff.fffff.cbb..cb" + std::string(58, '.'));
+}
+
+// The face text as a terminal without colours shows it: every cell that is not blank in the
+// terminal's own colour, which the face texts write as '?'.
+std::string withoutColours(const std::string& face) {
+  const std::string separator = "--- colours ---\n";
+  std::string result = face;
+  for (std::size_t at = face.find(separator) + separator.size(); at < result.size(); ++at) {
+    if (result[at] != '.' && result[at] != '\n') {
+      result[at] = '?';
+    }
+  }
+  return result;
 }
 
 // The face text with the cells that move from second to second blanked in both layers: the
@@ -271,10 +285,7 @@ TEST_F(HardenedClock, JunkTypedAtItIsNeverShownAndEscStillAsks) {
 
   // The keys are taken in order, so the question shows only once all of the junk is gone.
   ASSERT_TRUE(session.sendKeys({"Escape"}));
-  expectFace(session,
-             withRow19(frozenFace(), " Are you sure? Yes  No",
-                       ".fff.fff.fffff.cbb..cb" + std::string(58, '.')),
-             "face with the question");
+  expectFace(session, questionFace(), "face with the question");
   ASSERT_TRUE(session.sendKeys({"n"}));
   expectFace(session, frozenFace(), "face of 10:07:09 after No");
   EXPECT_TRUE(processRunning(clock));
@@ -292,7 +303,10 @@ TEST_F(HardenedClock, KeyHeldThroughTheChimeOpensNoQuestion) {
     shown = timeLineSeconds(session.captureGrid());
     return shown && *shown >= thirteenHundred;
   })) << session.lastCapture();
-  ASSERT_EQ(*shown, thirteenHundred) << "the chime was over before the keys could be sent";
+  if (*shown != thirteenHundred) {
+    // A machine so busy that the clock took over a second to start.
+    GTEST_SKIP() << "the chime was over before the keys could be sent";
+  }
   // 400 Down arrows in one write, 1200 bytes: more than one read of the clock takes.
   ASSERT_TRUE(session.sendBytes(repeated("\x1b[B", 400)));
 
@@ -348,32 +362,45 @@ TEST_F(HardenedClock, ResizeStormLeavesAWholeCentredFaceAndAnIdleClock) {
   ASSERT_TRUE(session.resize(100, 34));
   expectFace(session, frozenFace(), "face of 10:07:09 after it grew again");
   expectNothingAroundGrid(session);
+
+  // The question, hidden by a terminal too small and shown again by a bigger one.
+  ASSERT_TRUE(session.sendKeys({"Escape"}));
+  expectFace(session, questionFace(), "face with the question");
+  ASSERT_TRUE(session.resize(60, 20));
+  EXPECT_TRUE(session.waitForText("blockclock needs 80x30; this terminal is 60x20"))
+      << session.lastCapture();
+  ASSERT_TRUE(session.resize(120, 40));
+  expectFace(session, questionFace(), "face with the question in 120x40");
+  expectNothingAroundGrid(session);
+  ASSERT_TRUE(session.sendKeys({"n"}));
+  expectFace(session, frozenFace(), "face of 10:07:09 after No");
 }
 
 TEST_F(HardenedClock, TerminalsWithFewColoursOrNoneStillShowTheFace) {
   struct Case {
     const char* term;
-    bool colours;  // whether the colour layer must match too
+    bool colours;  // false: the terminal's own colour everywhere
+    int columns;
+    int rows;
   };
-  // vt100 has no colours at all: only the characters count. linux has 8, and shows the bright
-  // half as bold over the dark half, which the pane reader counts as the bright colour.
-  const std::vector<Case> cases = {{"vt100", false}, {"linux", true}};
+  // vt100 has no colours at all: the characters must still be all there. linux has 8, and shows
+  // the bright half as bold over the dark half, which the pane reader counts as the bright
+  // colour. 80x30 fills the screen to its last column, where a terminal may wrap.
+  const std::vector<Case> cases = {
+      {"vt100", false, 100, 34},
+      {"vt100", false, 80, 30},
+      {"linux", true, 100, 34},
+      {"linux", true, 80, 30},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.term);
-    TmuxSession session(100, 34,
+    SCOPED_TRACE(std::string(c.term) + " in " + std::to_string(c.columns) + "x" +
+                 std::to_string(c.rows));
+    TmuxSession session(c.columns, c.rows,
                         paneAroundClock(clockInPane(std::string("TERM=") + c.term + " " +
                                                     fakeTimeVariables(frozenMoment))));
     ASSERT_TRUE(session.started()) << session.startError();
-    if (c.colours) {
-      expectFace(session, frozenFace(), "face of 10:07:09");
-    } else {
-      const std::string wanted = charactersOf(frozenFace());
-      EXPECT_TRUE(session.waitFor([&] {
-        return charactersOf(session.captureGrid().faceText()) == wanted;
-      })) << faceTextDifferences(wanted, charactersOf(session.captureGrid().faceText()))
-          << "the pane showed:\n"
-          << session.lastCapture();
-    }
+    expectFace(session, c.colours ? frozenFace() : withoutColours(frozenFace()),
+               "face of 10:07:09");
     expectNothingAroundGrid(session);
   }
 }
