@@ -413,6 +413,8 @@ TEST_F(HardenedClock, NoSoundDeviceKeepsTheTimeAndTheFaceClean) {
   const std::vector<Case> cases = {
       {"unknown driver", "SDL_AUDIODRIVER=nosuchdriver"},
       {"ALSA without its configuration", "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/nonexistent"},
+      {"PulseAudio without a server", "SDL_AUDIODRIVER=pulseaudio PULSE_SERVER=unix:/nonexistent"},
+      {"PipeWire without a server", "SDL_AUDIODRIVER=pipewire PIPEWIRE_REMOTE=/nonexistent"},
   };
   // Side by side, each pane watched in turn, and when each second first showed on its Time
   // line written down. Not muted: the chime at 13:00:00 tries the device.
