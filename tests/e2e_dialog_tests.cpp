@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e_fixtures.h"
 #include "face_text.h"
 #include "sound_capture.h"
 #include "tmux_session.h"
@@ -20,34 +21,10 @@ using namespace std::chrono_literals;
 namespace {
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* frozenMoment = "2026-12-22 10:07:09";
-
-std::string frozenFace() { return readTestData("faces/100709.txt"); }
-
-// A face text with row 19 replaced: the characters with their trailing blanks dropped, and the
-// colours of all 80 cells.
-std::string faceWithRow19(const std::string& face, const std::string& characters,
-                          const std::string& colours) {
-  std::istringstream lines(face);
-  std::string result;
-  std::string line;
-  for (int index = 0; std::getline(lines, line); ++index) {
-    // Lines 0 to 29 are the characters, 30 the separator, 31 to 60 the colours.
-    result += (index == 18 ? characters : index == 49 ? colours : line) + '\n';
-  }
-  return result;
-}
-
-// "Are you sure? " in white, the answers' initials in light red, the rest of them in light cyan.
-std::string questionFace() {
-  return faceWithRow19(frozenFace(), " Are you sure? Yes  No",
-                       ".fff.fff.fffff.cbb..cb" + std::string(58, '.'));
-}
-
 // The name in yellow, the address in light magenta, two blanks between them.
 std::string creditFace() {
-  return faceWithRow19(frozenFace(), " Blockclock Team  clock@example.org",
-                       ".eeeeeeeeee.eeee..ddddddddddddddddd" + std::string(45, '.'));
+  return withRow19(frozenFace(), " Blockclock Team  clock@example.org",
+                   ".eeeeeeeeee.eeee..ddddddddddddddddd" + std::string(45, '.'));
 }
 
 std::string blankFace() {

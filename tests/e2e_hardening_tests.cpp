@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e_fixtures.h"
 #include "face_text.h"
 #include "sound_capture.h"
 #include "tmux_session.h"
@@ -31,32 +32,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<unsigned char>;
 
-constexpr const char* frozenMoment = "2026-12-22 10:07:09";
 // Half a second before 13:00:00 shows (the time of day is rounded to the nearest second), and
 // running on from there.
 constexpr const char* beforeTheHour = "@2026-12-22 12:59:59";
-
-std::string frozenFace() { return readTestData("faces/100709.txt"); }
-
-// A face text with row 19 replaced: the characters with their trailing blanks dropped, and the
-// colours of all 80 cells.
-std::string withRow19(const std::string& face, const std::string& characters,
-                      const std::string& colours) {
-  std::istringstream lines(face);
-  std::string result;
-  std::string line;
-  for (int index = 0; std::getline(lines, line); ++index) {
-    // Lines 0 to 29 are the characters, 30 the separator, 31 to 60 the colours.
-    result += (index == 18 ? characters : index == 49 ? colours : line) + '\n';
-  }
-  return result;
-}
-
-// "Are you sure? " in white, the answers' initials in light red, the rest of them in light cyan.
-std::string questionFace() {
-  return withRow19(frozenFace(), " Are you sure? Yes  No",
-                   ".fff.fff.fffff.cbb..cb" + std::string(58, '.'));
-}
 
 // The face text as a terminal without colours shows it: every cell that is not blank in the
 // terminal's own colour, which the face texts write as '?'.
@@ -101,18 +79,6 @@ std::string layoutOf(const std::string& face) {
     result += line + '\n';
   }
   return result;
-}
-
-// The seconds since midnight on the Time line of row 1, when row 1 is exactly a Time line.
-std::optional<int> timeLineSeconds(const GridCapture& grid) {
-  static const std::regex characters(R"( Time: (\d\d):(\d\d):(\d\d) {65})");
-  static const std::string colours = ".eeeee.aaaaaaaa" + std::string(65, '.');
-  std::smatch time;
-  const std::string row = grid.rowCharacters(1);
-  if (!std::regex_match(row, time, characters) || grid.rowColours(1) != colours) {
-    return std::nullopt;
-  }
-  return std::stoi(time[1]) * 3600 + std::stoi(time[2]) * 60 + std::stoi(time[3]);
 }
 
 constexpr int thirteenHundred = 13 * 3600;

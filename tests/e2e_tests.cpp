@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e_fixtures.h"
 #include "tmux_session.h"
 
 namespace {
@@ -48,19 +49,6 @@ std::string paneScript(const std::string& clock) {
 std::string fakeTimeFrom(const std::string& moment) {
   return "LD_PRELOAD=" + shellQuote(fakeTimeLibrary()) + " FAKETIME=" + shellQuote("@" + moment) +
          " FAKETIME_DONT_FAKE_MONOTONIC=1";
-}
-
-// The seconds since midnight shown by the Time line on row 1, when row 1 is exactly a Time line:
-// "Time: " in yellow from column 2, the time in light green from column 8, nothing else.
-std::optional<int> timeLineSeconds(const GridCapture& grid) {
-  static const std::regex characters(R"( Time: (\d\d):(\d\d):(\d\d) {65})");
-  static const std::string colours = ".eeeee.aaaaaaaa" + std::string(65, '.');
-  std::smatch time;
-  const std::string row = grid.rowCharacters(1);
-  if (!std::regex_match(row, time, characters) || grid.rowColours(1) != colours) {
-    return std::nullopt;
-  }
-  return std::stoi(time[1]) * 3600 + std::stoi(time[2]) * 60 + std::stoi(time[3]);
 }
 
 std::string clockTime(int seconds) {
