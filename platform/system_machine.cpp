@@ -2,6 +2,12 @@
 
 #include <ctime>
 
+#include "platform/fatal.h"
+
+namespace {
+SystemMachine* screenHolder = nullptr;
+}  // namespace
+
 Machine::Instant SystemMachine::now() { return std::chrono::steady_clock::now(); }
 
 Machine::Duration SystemMachine::sinceLocalMidnight() {
@@ -22,5 +28,23 @@ void SystemMachine::queueSound(int frequency, Duration length) {
 void SystemMachine::silence() {
   if (speaker_) {
     speaker_->silence();
+  }
+}
+
+void SystemMachine::holdScreen() {
+  screenHolder = this;
+  setEmergencyRestore(&SystemMachine::emergencyRestore);
+}
+
+void SystemMachine::releaseScreen() {
+  if (screenHolder == this) {
+    screenHolder = nullptr;
+    setEmergencyRestore(nullptr);
+  }
+}
+
+void SystemMachine::emergencyRestore() {
+  if (screenHolder != nullptr) {
+    screenHolder->restore();
   }
 }

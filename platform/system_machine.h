@@ -5,7 +5,8 @@
 #include "platform/machine.h"
 #include "platform/sdl_speaker.h"
 
-// What the terminal and the window share: the system's clocks and the SDL speaker.
+// What the terminal and the window share: the system's clocks, the SDL speaker, and giving the
+// screen back when the program must end at once.
 class SystemMachine : public Machine {
  public:
   Instant now() override;
@@ -14,5 +15,14 @@ class SystemMachine : public Machine {
   void silence() override;
 
  protected:
+  // Gives back the terminal or closes the window; safe to call more than once.
+  virtual void restore() = 0;
+  // From now on an illegal function call gives the screen back through restore() first.
+  void holdScreen();
+  void releaseScreen();
+
   std::unique_ptr<SdlSpeaker> speaker_;
+
+ private:
+  static void emergencyRestore();
 };

@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "platform/cp437.h"
-#include "platform/fatal.h"
 
 namespace {
 using std::chrono::nanoseconds;
@@ -34,8 +33,6 @@ constexpr std::array<short, 8> terminalColourOf = {COLOR_BLACK,  COLOR_BLUE, COL
                                                    COLOR_YELLOW, COLOR_WHITE};
 
 constexpr std::array<int, 6> handledSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCONT};
-
-TerminalMachine* active = nullptr;
 
 SCREEN* asScreen(void* screen) { return static_cast<SCREEN*>(screen); }
 
@@ -91,8 +88,7 @@ bool TerminalMachine::start(bool muted, std::string& error) {
     return false;
   }
   screen_ = screen;
-  active = this;
-  setEmergencyRestore(&TerminalMachine::emergencyRestore);
+  holdScreen();
   raw();
   noecho();
   nonl();
@@ -136,16 +132,7 @@ void TerminalMachine::restore() {
     close(signalFd_);
     signalFd_ = -1;
   }
-  if (active == this) {
-    active = nullptr;
-    setEmergencyRestore(nullptr);
-  }
-}
-
-void TerminalMachine::emergencyRestore() {
-  if (active != nullptr) {
-    active->restore();
-  }
+  releaseScreen();
 }
 
 void TerminalMachine::exitProgram(int status) {

@@ -32,8 +32,7 @@ class TerminalMachine : public SystemMachine {
   void handleResize();
   bool readInput();  // true when a key arrived
   void handleSignal();
-  void restore();
-  static void emergencyRestore();
+  void restore() override;
 
   TextConsole& console_;
   KeyDecoder decoder_;

@@ -15,7 +15,6 @@
 #include <ctime>
 
 #include "platform/cp437.h"
-#include "platform/fatal.h"
 #include "platform/quiet_stderr.h"
 #include "platform/window_keys.h"
 
@@ -74,7 +73,6 @@ bool startVideo() {
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-WindowMachine* active = nullptr;
 }  // namespace
 
 std::unique_ptr<WindowMachine> WindowMachine::open(TextConsole& console, bool muted,
@@ -156,8 +154,7 @@ bool WindowMachine::start(bool muted, std::string& error, std::string& warning) 
     return false;
   }
   speaker_ = std::make_unique<SdlSpeaker>(muted);
-  active = this;
-  setEmergencyRestore(&WindowMachine::emergencyRestore);
+  holdScreen();
   signalThread_ = std::thread(&WindowMachine::watchSignals, this);
   return true;
 }
@@ -216,16 +213,7 @@ void WindowMachine::restore() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted_ = false;
   }
-  if (active == this) {
-    active = nullptr;
-    setEmergencyRestore(nullptr);
-  }
-}
-
-void WindowMachine::emergencyRestore() {
-  if (active != nullptr) {
-    active->restore();
-  }
+  releaseScreen();
 }
 
 // Runs on its own thread: turns each ending signal into an event for the window's wait, which

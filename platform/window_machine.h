@@ -42,8 +42,7 @@ class WindowMachine : public SystemMachine {
   bool handleEvent(const SDL_Event& event);  // true when a key arrived
   void pushKey(std::string keyText);
   void watchSignals();
-  void restore();
-  static void emergencyRestore();
+  void restore() override;
 
   TextConsole& console_;
   SDL_Window* window_ = nullptr;
