@@ -46,24 +46,8 @@ std::vector<std::string> splitLines(const std::string& text) {
   return lines;
 }
 
-class DialogOnFakeTime : public ::testing::Test {
+class DialogOnFakeTime : public ClockOnFakeTimeTest {
  protected:
-  void SetUp() override {
-    if (const std::string why = whyNoFakeTimeSession(); !why.empty()) {
-      GTEST_SKIP() << why;
-    }
-  }
-
-  // Waits for the grid to read `face`; a failure names the face and shows how it differed.
-  static void expectFace(TmuxSession& session, const std::string& face, const char* name,
-                         std::chrono::milliseconds timeout = defaultWait) {
-    std::string differences;
-    EXPECT_TRUE(waitForFaceText(session, face, differences, timeout))
-        << "not the " << name << ":\n"
-        << differences << "the pane showed:\n"
-        << session.lastCapture();
-  }
-
   // The grid reads `face` now, a while after a key that should have changed nothing.
   static void expectFaceStays(TmuxSession& session, const std::string& face, const char* name) {
     std::this_thread::sleep_for(200ms);

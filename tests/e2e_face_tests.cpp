@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e_fixtures.h"
 #include "face_text.h"
 #include "platform/square_wave.h"
 #include "sound_capture.h"
@@ -18,14 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class FaceOnFakeTime : public ::testing::Test {
- protected:
-  void SetUp() override {
-    if (const std::string why = whyNoFakeTimeSession(); !why.empty()) {
-      GTEST_SKIP() << why;
-    }
-  }
-};
+class FaceOnFakeTime : public ClockOnFakeTimeTest {};
 
 }  // namespace
 

@@ -3,6 +3,9 @@
 // What the end-to-end tests of the clock in tmux share: the frozen moment they show and the
 // faces expected of it.
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -48,3 +51,23 @@ inline std::optional<int> timeLineSeconds(const GridCapture& grid) {
   }
   return std::stoi(time[1]) * 3600 + std::stoi(time[2]) * 60 + std::stoi(time[3]);
 }
+
+// Tests of the clock in tmux at a faked time; they skip where tmux or libfaketime is missing.
+class ClockOnFakeTimeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (const std::string why = whyNoFakeTimeSession(); !why.empty()) {
+      GTEST_SKIP() << why;
+    }
+  }
+
+  // Waits for the grid to read `face`; a failure names the face and shows how it differed.
+  static void expectFace(TmuxSession& session, const std::string& face, const std::string& name,
+                         std::chrono::milliseconds timeout = defaultWait) {
+    std::string differences;
+    EXPECT_TRUE(waitForFaceText(session, face, differences, timeout))
+        << "not the " << name << ":\n"
+        << differences << "the pane showed:\n"
+        << session.lastCapture();
+  }
+};

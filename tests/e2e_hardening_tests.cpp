@@ -160,24 +160,8 @@ Bytes repeated(std::string_view unit, int times) {
   return bytes;
 }
 
-class HardenedClock : public ::testing::Test {
+class HardenedClock : public ClockOnFakeTimeTest {
  protected:
-  void SetUp() override {
-    if (const std::string why = whyNoFakeTimeSession(); !why.empty()) {
-      GTEST_SKIP() << why;
-    }
-  }
-
-  // Waits for the grid to read `face`; a failure names the face and shows how it differed.
-  static void expectFace(TmuxSession& session, const std::string& face, const std::string& name,
-                         std::chrono::milliseconds timeout = defaultWait) {
-    std::string differences;
-    EXPECT_TRUE(waitForFaceText(session, face, differences, timeout))
-        << "not the " << name << ":\n"
-        << differences << "the pane showed:\n"
-        << session.lastCapture();
-  }
-
   static void expectNothingAroundGrid(TmuxSession& session) {
     EXPECT_EQ(markedOutsideGrid(session.captureScreen()), "") << "the pane showed:\n"
                                                               << session.lastCapture();

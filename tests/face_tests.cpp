@@ -86,19 +86,6 @@ std::string stripColours(int red) {
          std::string(static_cast<std::size_t>(68 - red), '6') + ".2";
 }
 
-// A block of cells, '#' for a full block, for drawings written by hand.
-std::string cellsDrawn(const TextConsole& console, int top, int left, int rows, int columns) {
-  std::string text;
-  for (int row = top; row < top + rows; ++row) {
-    for (int column = left; column < left + columns; ++column) {
-      const std::uint8_t code = console.cellAt(row, column).code;
-      text += code == 219 ? '#' : static_cast<char>(code);
-    }
-    text += '\n';
-  }
-  return text;
-}
-
 double milliseconds(Duration span) {
   return std::chrono::duration<double, std::milli>(span).count();
 }

@@ -38,6 +38,18 @@ std::string faceColours(const TextConsole& console) {
   return face;
 }
 
+std::string cellsDrawn(const TextConsole& console, int top, int left, int rows, int columns) {
+  std::string text;
+  for (int row = top; row < top + rows; ++row) {
+    for (int column = left; column < left + columns; ++column) {
+      const std::uint8_t code = console.cellAt(row, column).code;
+      text += code == 219 ? '#' : static_cast<char>(code);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
 std::string readTestData(const std::string& name) {
   std::ifstream in(std::string(BLOCKCLOCK_TEST_DATA) + "/" + name);
   std::ostringstream text;

@@ -12,5 +12,8 @@ std::string faceColours(const TextConsole& console);
 std::string rowCharacters(const TextConsole& console, int row);
 std::string rowColours(const TextConsole& console, int row);
 
+// A block of cells as text, '#' for a full block, so expected drawings can be written by hand.
+std::string cellsDrawn(const TextConsole& console, int top, int left, int rows, int columns);
+
 // Reads a fixture from tests/data.
 std::string readTestData(const std::string& name);

@@ -7,22 +7,10 @@
 #include <vector>
 
 #include "display/glyphs.h"
+#include "face_text.h"
 #include "platform/text_console.h"
 
 namespace {
-
-// A block of cells as text, '#' for a full block, so expected drawings can be written by hand.
-std::string cellsDrawn(const TextConsole& console, int top, int left, int rows, int columns) {
-  std::string text;
-  for (int row = top; row < top + rows; ++row) {
-    for (int column = left; column < left + columns; ++column) {
-      const std::uint8_t code = console.cellAt(row, column).code;
-      text += code == 219 ? '#' : static_cast<char>(code);
-    }
-    text += '\n';
-  }
-  return text;
-}
 
 struct LookupCase {
   std::string name;
