@@ -155,7 +155,7 @@ void TerminalMachine::handleResize() {
 void TerminalMachine::repaintAll() {
   erase();
   clearok(curscr, TRUE);
-  shownValid_ = false;
+  forgetShown();
   if (tooSmall_) {
     char message[96];
     std::snprintf(message, sizeof message, "blockclock needs 80x30; this terminal is %dx%d", COLS,
@@ -175,30 +175,19 @@ void TerminalMachine::present() {
   }
   const bool colours = has_colors();
   const bool sixteen = COLORS >= 16;
-  bool changed = false;
-  for (int row = 1; row <= consoleRows; ++row) {
-    for (int column = 1; column <= consoleColumns; ++column) {
-      const Cell& cell = console_.cellAt(row, column);
-      Cell& shown = shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
-      if (shownValid_ && shown == cell) {
-        continue;
-      }
-      shown = cell;
-      changed = true;
-      wchar_t text[2] = {
-          unicode_ ? static_cast<wchar_t>(cp437ToUnicode(cell.code)) : asciiFallback(cell.code),
-          L'\0'};
-      if (text[0] == 0) {
-        text[0] = L' ';
-      }
-      // Without 16 colours the bright half is the dark half in bold.
-      const attr_t bold = cell.colour >= 8 && !(colours && sixteen) ? A_BOLD : A_NORMAL;
-      cchar_t shape{};
-      setcchar(&shape, text, bold, colours ? static_cast<short>(cell.colour + 1) : 0, nullptr);
-      mvadd_wch(top_ + row - 1, left_ + column - 1, &shape);
+  const bool changed = drawChangedCells(console_, [&](int row, int column, const Cell& cell) {
+    wchar_t text[2] = {
+        unicode_ ? static_cast<wchar_t>(cp437ToUnicode(cell.code)) : asciiFallback(cell.code),
+        L'\0'};
+    if (text[0] == 0) {
+      text[0] = L' ';
     }
-  }
-  shownValid_ = true;
+    // Without 16 colours the bright half is the dark half in bold.
+    const attr_t bold = cell.colour >= 8 && !(colours && sixteen) ? A_BOLD : A_NORMAL;
+    cchar_t shape{};
+    setcchar(&shape, text, bold, colours ? static_cast<short>(cell.colour + 1) : 0, nullptr);
+    mvadd_wch(top_ + row - 1, left_ + column - 1, &shape);
+  });
   if (changed) {
     refresh();
   }

@@ -45,6 +45,4 @@ class TerminalMachine : public SystemMachine {
   int top_ = 0;
   int left_ = 0;
   Instant escapeDeadline_{};
-  std::array<std::array<Cell, consoleColumns>, consoleRows> shown_{};
-  bool shownValid_ = false;
 };

@@ -271,20 +271,8 @@ void WindowMachine::present() {
   if (renderer_ == nullptr || texture_ == nullptr) {
     return;
   }
-  bool changed = false;
-  for (int row = 1; row <= consoleRows; ++row) {
-    for (int column = 1; column <= consoleColumns; ++column) {
-      const Cell& cell = console_.cellAt(row, column);
-      Cell& shown = shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
-      if (shownValid_ && shown == cell) {
-        continue;
-      }
-      shown = cell;
-      drawCell(row, column, cell);
-      changed = true;
-    }
-  }
-  shownValid_ = true;
+  const bool changed = drawChangedCells(
+      console_, [this](int row, int column, const Cell& cell) { drawCell(row, column, cell); });
   if (!changed && !mustPresent_) {
     return;
   }
@@ -354,7 +342,7 @@ bool WindowMachine::handleEvent(const SDL_Event& event) {
       }
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                    pictureWidth, pictureHeight);
-      shownValid_ = false;
+      forgetShown();
       mustPresent_ = true;
       return false;
     default:

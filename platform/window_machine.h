@@ -50,8 +50,6 @@ class WindowMachine : public SystemMachine {
   SDL_Texture* texture_ = nullptr;
   bool videoStarted_ = false;
   std::array<CellGlyph, 256> glyphs_{};
-  std::array<std::array<Cell, consoleColumns>, consoleRows> shown_{};
-  bool shownValid_ = false;
   bool mustPresent_ = true;
   // Alt+letter comes as a key press and then as the plain letter's text; the text is dropped.
   bool dropNextText_ = false;
