@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/psf_font.h"
+#include "platform/cell_glyphs.h"
 #include "platform/system_machine.h"
 #include "platform/text_console.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/cell_glyphs.h"
 #include "platform/psf_font.h"
 
 namespace {

@@ -1,0 +1,87 @@
+#include "platform/cell_glyphs.h"
+
+#include <cstddef>
+#include <optional>
+
+#include "platform/cp437.h"
+
+namespace {
+// The PC's own shapes of the characters the face is built of, for fonts that lack them: lines
+// through the cell's middle, two pixels wide upright and one high across, as in the VGA font.
+// clang-format off
+constexpr std::uint8_t upright = 0x18;
+constexpr CellGlyph fullBlock = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+// clang-format on
+constexpr int acrossRow = 7;
+
+CellGlyph boxGlyph(bool up, bool down, std::uint8_t across) {
+  CellGlyph glyph{};
+  for (int row = 0; row < cellHeight; ++row) {
+    const bool line = row < acrossRow ? up : (row > acrossRow ? down : up || down);
+    glyph[static_cast<std::size_t>(row)] = line ? upright : 0;
+  }
+  glyph[acrossRow] = static_cast<std::uint8_t>(glyph[acrossRow] | across);
+  return glyph;
+}
+
+std::optional<CellGlyph> drawnByHand(std::uint8_t code) {
+  constexpr std::uint8_t left = 0xF8;   // from the left edge to the upright line
+  constexpr std::uint8_t right = 0x1F;  // from the upright line to the right edge
+  switch (code) {
+    case 219:
+      return fullBlock;
+    case 196:
+      return boxGlyph(false, false, 0xFF);
+    case 179:
+      return boxGlyph(true, true, 0);
+    case 218:
+      return boxGlyph(false, true, right);
+    case 191:
+      return boxGlyph(false, true, left);
+    case 192:
+      return boxGlyph(true, false, right);
+    case 217:
+      return boxGlyph(true, false, left);
+    default:
+      return std::nullopt;
+  }
+}
+
+CellGlyph glyphRows(const PsfFont& font, std::size_t glyph) {
+  CellGlyph rows{};
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    rows[row] = font.bitmaps[glyph * cellHeight + row];
+  }
+  return rows;
+}
+}  // namespace
+
+std::array<CellGlyph, 256> cp437CellGlyphs(const PsfFont* font) {
+  std::array<CellGlyph, 256> glyphs{};
+  const bool usable = font != nullptr && font->width == cellWidth && font->height == cellHeight;
+  std::optional<std::size_t> replacement;
+  if (usable && font->hasUnicodeTable) {
+    replacement = font->glyphFor(U'\uFFFD');
+  }
+  for (std::size_t code = 0; code < glyphs.size(); ++code) {
+    const auto code8 = static_cast<std::uint8_t>(code);
+    std::optional<std::size_t> glyph;
+    if (usable) {
+      // A font without a table is taken to be in the PC's own order.
+      glyph = font->hasUnicodeTable ? font->glyphFor(cp437ToUnicode(code8)) : code;
+    }
+    // Code 0 and the blanks need no shape.
+    if (code8 == 0 || code8 == ' ' || code8 == 255) {
+      continue;
+    }
+    if (glyph && *glyph < font->glyphCount) {
+      glyphs[code] = glyphRows(*font, *glyph);
+    } else if (const std::optional<CellGlyph> drawn = drawnByHand(code8)) {
+      glyphs[code] = *drawn;
+    } else if (replacement) {
+      glyphs[code] = glyphRows(*font, *replacement);
+    }
+  }
+  return glyphs;
+}
