@@ -18,6 +18,10 @@ class SystemMachine : public Machine {
   void silence() override;
 
  protected:
+  // Keys that may wait at once, as in the PC's keyboard buffer. What a back end does with more
+  // is its own: a terminal leaves them unread in the terminal, a window drops them.
+  static constexpr std::size_t keyBufferSize = 16;
+
   // Gives back the terminal or closes the window; safe to call more than once.
   virtual void restore() = 0;
   // From now on an illegal function call gives the screen back through restore() first.

@@ -24,8 +24,6 @@ using std::chrono::nanoseconds;
 
 // Terminals send an escape sequence in one write, so a lone Esc is known after a short quiet.
 constexpr nanoseconds escapeQuiet = std::chrono::milliseconds(10);
-// Like the PC's keyboard buffer: when it is full the terminal keeps the rest until keys are read.
-constexpr std::size_t keyBufferSize = 16;
 
 // The PC palette's colour order differs from the terminal's: 1 is blue, 4 red, 6 brown.
 constexpr std::array<short, 8> terminalColourOf = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,

@@ -24,9 +24,6 @@ using std::chrono::nanoseconds;
 constexpr int pictureWidth = consoleColumns * cellWidth;  // 640
 constexpr int pictureHeight = consoleRows * cellHeight;   // 480
 
-// Like the PC's keyboard buffer: keys past these many waiting are dropped.
-constexpr std::size_t keyBufferSize = 16;
-
 // The signals that end the clock; main blocks them in every thread before any starts.
 constexpr std::array<int, 4> endingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
