@@ -17,7 +17,6 @@ void TextConsole::setTextMode() {
   column_ = 1;
   wrapPending_ = false;
   colour_ = 15;
-  textMode_ = true;
 }
 
 void TextConsole::clearScreen() {

@@ -35,7 +35,6 @@ class TextConsole {
   void pushKey(std::string keyText);
   bool keyWaiting() const { return !keys_.empty(); }
   std::size_t keysWaiting() const { return keys_.size(); }
-  bool inTextMode() const { return textMode_; }
   const Cell& cellAt(int row, int column) const {
     return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
   }
@@ -53,7 +52,6 @@ class TextConsole {
   int column_ = 1;
   bool wrapPending_ = false;
   int colour_ = 15;
-  bool textMode_ = false;
   std::deque<std::string> keys_;
 };
 
