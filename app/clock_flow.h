@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/speaker_clock.h"
-#include "platform/text_console.h"
+#include "services/speaker_clock.h"
+#include "services/text_console.h"
 
 // How a display pass ended, and so where the flow goes on.
 enum class PassOutcome {

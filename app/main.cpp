@@ -9,10 +9,10 @@
 
 #include "app/clock_flow.h"
 #include "build_config.h"
-#include "platform/speaker_clock.h"
-#include "platform/terminal_machine.h"
-#include "platform/text_console.h"
-#include "platform/window_machine.h"
+#include "services/speaker_clock.h"
+#include "services/text_console.h"
+#include "terminal/terminal_machine.h"
+#include "window/window_machine.h"
 
 namespace {
 constexpr const char* usage = "usage: blockclock [--mute] [--window] [--help] [--version]";

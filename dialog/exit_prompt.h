@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "platform/speaker_clock.h"
-#include "platform/text_console.h"
+#include "services/speaker_clock.h"
+#include "services/text_console.h"
 
 // The hidden key that shows the credit while the question is asked: é in code page 437.
 inline constexpr unsigned char creditKey = 130;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "display/time_reading.h"
-#include "platform/text_console.h"
+#include "services/text_console.h"
 
 // The big M beside the A or P; drawn with the frame.
 void drawDayHalfM(TextConsole& console);

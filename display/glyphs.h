@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/text_console.h"
+#include "services/text_console.h"
 
 // The code page 437 full block that builds every big glyph, the colons and the bars.
 inline constexpr char fullBlock = '\xDB';

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/speaker_clock.h"
+#include "services/speaker_clock.h"
 
 // Plays the three-note chime when the minutes and seconds read "00:00".
 void playHourlyChime(SpeakerClock& clock, std::string_view minuteSecondText);

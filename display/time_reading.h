@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/speaker_clock.h"
-#include "platform/text_console.h"
+#include "services/speaker_clock.h"
+#include "services/text_console.h"
 
 // What one pass takes from its time text. Only the hour is a number; the minute and second
 // fields stay texts and are matched as texts.

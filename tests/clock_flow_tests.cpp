@@ -7,8 +7,8 @@
 #include "app/clock_flow.h"
 #include "face_text.h"
 #include "fake_machine.h"
-#include "platform/speaker_clock.h"
-#include "platform/text_console.h"
+#include "services/speaker_clock.h"
+#include "services/text_console.h"
 
 namespace {
 

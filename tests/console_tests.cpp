@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_console.h"
+#include "services/text_console.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "services/cp437.h"
 
 TEST(Cp437, KnownCodesBothWays) {
   struct Pair {

@@ -11,7 +11,7 @@
 
 #include "e2e_fixtures.h"
 #include "face_text.h"
-#include "platform/square_wave.h"
+#include "host/square_wave.h"
 #include "sound_capture.h"
 #include "tmux_session.h"
 

@@ -9,8 +9,8 @@
 #include "dialog/exit_prompt.h"
 #include "face_text.h"
 #include "fake_machine.h"
-#include "platform/speaker_clock.h"
-#include "platform/text_console.h"
+#include "services/speaker_clock.h"
+#include "services/text_console.h"
 
 namespace {
 using Duration = Machine::Duration;

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/cp437.h"
+#include "services/cp437.h"
 
 std::string rowCharacters(const TextConsole& console, int row) {
   std::string line;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/text_console.h"
+#include "services/text_console.h"
 
 // The console as text a person can read in a diff: 30 lines of 80 characters as they show.
 std::string faceCharacters(const TextConsole& console);

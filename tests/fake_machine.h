@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/machine.h"
-#include "platform/text_console.h"
+#include "services/machine.h"
+#include "services/text_console.h"
 
 using namespace std::chrono_literals;
 

@@ -8,7 +8,7 @@
 
 #include "display/glyphs.h"
 #include "face_text.h"
-#include "platform/text_console.h"
+#include "services/text_console.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 using Keys = std::vector<std::string>;

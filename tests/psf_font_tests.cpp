@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cell_glyphs.h"
-#include "platform/psf_font.h"
+#include "window/cell_glyphs.h"
+#include "window/psf_font.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;

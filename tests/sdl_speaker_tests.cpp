@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/sdl_speaker.h"
+#include "host/sdl_speaker.h"
 
 using namespace std::chrono_literals;
 

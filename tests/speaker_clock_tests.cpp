@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fake_machine.h"
-#include "platform/speaker_clock.h"
+#include "services/speaker_clock.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/square_wave.h"
+#include "host/square_wave.h"
 
 using namespace std::chrono_literals;
 

@@ -8,8 +8,8 @@
 #include "display/time_reading.h"
 #include "face_text.h"
 #include "fake_machine.h"
-#include "platform/speaker_clock.h"
-#include "platform/text_console.h"
+#include "services/speaker_clock.h"
+#include "services/text_console.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/tune.h"
+#include "services/tune.h"
 
 using namespace std::chrono_literals;
 

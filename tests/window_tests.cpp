@@ -16,8 +16,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/window_keys.h"
 #include "tests/tmux_session.h"
+#include "window/window_keys.h"
 
 namespace {
 using Keys = std::vector<std::string>;

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 void checkKeys(const std::vector<std::string>& keys) {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/tune.h"
+#include "services/tune.h"
 
 namespace {
 using namespace std::chrono_literals;

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <optional>
 
-#include "platform/square_wave.h"
+#include "host/square_wave.h"
 
 // Plays the sound queue through SDL2 audio. The device is opened only while something sounds,
 // so an idle clock costs no audio wake-ups; without a device everything stays silent and the

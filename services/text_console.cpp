@@ -1,9 +1,9 @@
-#include "platform/text_console.h"
+#include "services/text_console.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "platform/fatal.h"
+#include "services/fatal.h"
 
 namespace {
 // Line ends on these rows scroll instead of moving down: row 30 lies outside the scrolling

@@ -1,9 +1,9 @@
-#include "platform/cell_glyphs.h"
+#include "window/cell_glyphs.h"
 
 #include <cstddef>
 #include <optional>
 
-#include "platform/cp437.h"
+#include "services/cp437.h"
 
 namespace {
 // The PC's own shapes of the characters the face is built of, for fonts that lack them: lines

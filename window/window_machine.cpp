@@ -1,4 +1,4 @@
-#include "platform/window_machine.h"
+#include "window/window_machine.h"
 
 #include <SDL.h>
 #include <fcntl.h>
@@ -14,9 +14,9 @@
 #include <cstring>
 #include <ctime>
 
-#include "platform/cp437.h"
-#include "platform/quiet_stderr.h"
-#include "platform/window_keys.h"
+#include "host/quiet_stderr.h"
+#include "services/cp437.h"
+#include "window/window_keys.h"
 
 namespace {
 using std::chrono::nanoseconds;

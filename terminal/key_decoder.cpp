@@ -1,10 +1,10 @@
-#include "platform/key_decoder.h"
+#include "terminal/key_decoder.h"
 
 #include <array>
 #include <cstddef>
 #include <optional>
 
-#include "platform/cp437.h"
+#include "services/cp437.h"
 
 namespace {
 constexpr unsigned char escapeByte = 0x1B;

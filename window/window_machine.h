@@ -8,9 +8,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cell_glyphs.h"
-#include "platform/system_machine.h"
-#include "platform/text_console.h"
+#include "host/system_machine.h"
+#include "services/text_console.h"
+#include "window/cell_glyphs.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -1,10 +1,10 @@
-#include "platform/speaker_clock.h"
+#include "services/speaker_clock.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/fatal.h"
+#include "services/fatal.h"
 
 namespace {
 using std::chrono::nanoseconds;

@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <memory>
 
-#include "platform/machine.h"
-#include "platform/sdl_speaker.h"
-#include "platform/text_console.h"
+#include "host/sdl_speaker.h"
+#include "services/machine.h"
+#include "services/text_console.h"
 
 // What the terminal and the window share: the system's clocks, the SDL speaker, and giving the
 // screen back when the program must end at once.

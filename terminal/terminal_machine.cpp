@@ -1,4 +1,4 @@
-#include "platform/terminal_machine.h"
+#include "terminal/terminal_machine.h"
 
 #define NCURSES_WIDECHAR 1
 #include <langinfo.h>
@@ -17,7 +17,7 @@
 #include <ctime>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "services/cp437.h"
 
 namespace {
 using std::chrono::nanoseconds;

@@ -1,4 +1,4 @@
-#include "platform/fatal.h"
+#include "services/fatal.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -3,7 +3,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/psf_font.h"
+#include "window/psf_font.h"
 
 // One 8x16 character cell: 16 rows, the leftmost pixel in the top bit of each.
 inline constexpr int cellWidth = 8;

@@ -1,11 +1,11 @@
-#include "platform/sdl_speaker.h"
+#include "host/sdl_speaker.h"
 
 #include <SDL.h>
 
 #include <cstdint>
 #include <cstdio>
 
-#include "platform/quiet_stderr.h"
+#include "host/quiet_stderr.h"
 
 namespace {
 constexpr int sampleRate = 48000;

@@ -1,4 +1,4 @@
-#include "platform/tune.h"
+#include "services/tune.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "platform/quiet_stderr.h"
+#include "host/quiet_stderr.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/window_keys.h"
+#include "window/window_keys.h"
 
 #include <SDL.h>
 
@@ -6,8 +6,8 @@
 #include <optional>
 #include <span>
 
-#include "platform/key_decoder.h"
-#include "platform/text_console.h"
+#include "services/text_console.h"
+#include "terminal/key_decoder.h"
 
 namespace {
 struct ScanKey {

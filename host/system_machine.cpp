@@ -1,8 +1,8 @@
-#include "platform/system_machine.h"
+#include "host/system_machine.h"
 
 #include <ctime>
 
-#include "platform/fatal.h"
+#include "services/fatal.h"
 
 namespace {
 SystemMachine* screenHolder = nullptr;

@@ -4,9 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/machine.h"
-#include "platform/text_console.h"
-#include "platform/tune.h"
+#include "services/machine.h"
+#include "services/text_console.h"
+#include "services/tune.h"
 
 // The 8-character HH:MM:SS of a span since midnight, rounded to the nearest second, with the
 // carry into minutes and hours and the wrap after 23:59:59.

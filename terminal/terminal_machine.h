@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/key_decoder.h"
-#include "platform/quiet_stderr.h"
-#include "platform/system_machine.h"
-#include "platform/text_console.h"
+#include "host/quiet_stderr.h"
+#include "host/system_machine.h"
+#include "services/text_console.h"
+#include "terminal/key_decoder.h"
 
 // Presents the console in a terminal through ncursesw and feeds it the terminal's keys. Signals
 // and the terminal's end arrive through the same wait as keys, so nothing spins and the terminal
