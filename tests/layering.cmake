@@ -1,7 +1,7 @@
 # Fails when a file includes a folder its layer may not reach. The logic (app/, display/,
 # dialog/) sees the machine only through services/; services/ knows no back end; host/ is what
-# the back ends share and knows neither of them; the terminal and the window know nothing of each
-# other. The entry, app/main.cpp, is where a back end is chosen, so it alone may name them.
+# the device back ends share and knows neither of them; picture/ turns the console into pixels for
+# the window and the web page; the back ends know nothing of each other. The entry, app/main.cpp, is where a back end is chosen, so it alone may name them.
 #   cmake -DSOURCE_DIR=<checkout> -P tests/layering.cmake
 
 set(allowed_app app display dialog services)
@@ -10,12 +10,13 @@ set(allowed_dialog dialog services)
 set(allowed_services services)
 set(allowed_host host services)
 set(allowed_terminal terminal host services)
-set(allowed_window window host services)
-set(allowed_web web services)
-set(project_folders app display dialog services host terminal window web tests tools)
+set(allowed_picture picture services)
+set(allowed_window window picture host services)
+set(allowed_web web picture services)
+set(project_folders app display dialog services host picture terminal window web tests tools)
 
 set(violations "")
-foreach(layer app display dialog services host terminal window web)
+foreach(layer app display dialog services host picture terminal window web)
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${layer}/*.cpp" "${SOURCE_DIR}/${layer}/*.h")
   foreach(source IN LISTS sources)
     file(RELATIVE_PATH name "${SOURCE_DIR}" "${source}")
