@@ -1,6 +1,7 @@
 #include "services/cp437.h"
 
 #include <array>
+#include <cstddef>
 
 namespace {
 // The character each code shows, 16 codes to a row: row n holds codes 16n to 16n+15.
@@ -46,6 +47,33 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t character) {
   return std::nullopt;
 }
 
+std::optional<std::uint8_t> typedCp437(char32_t character) {
+  const std::optional<std::uint8_t> code = unicodeToCp437(character);
+  if (code && *code >= 0x20) {
+    return code;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::uint8_t> typedCp437Codes(std::string_view utf8) {
+  std::vector<std::uint8_t> codes;
+  Utf8Reader reader;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    Utf8Reader::Step step = reader.take(byte);
+    if (step == Utf8Reader::Step::cutShort) {
+      step = reader.take(byte);
+    }
+    if (step != Utf8Reader::Step::character) {
+      continue;
+    }
+    if (const std::optional<std::uint8_t> code = typedCp437(reader.character())) {
+      codes.push_back(*code);
+    }
+  }
+  return codes;
+}
+
 void appendUtf8(std::string& out, char32_t character) {
   // Surrogates and values past U+10FFFF have no UTF-8 form; they show as the replacement mark.
   if ((character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF) {
@@ -66,4 +94,47 @@ void appendUtf8(std::string& out, char32_t character) {
     out += static_cast<char>(0x80 | ((character >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (character & 0x3F));
   }
+}
+
+Utf8Reader::Step Utf8Reader::take(unsigned char byte) {
+  if (bytesLeft_ > 0) {
+    if (byte < low_ || byte > high_) {
+      bytesLeft_ = 0;
+      return Step::cutShort;
+    }
+    codePoint_ = (codePoint_ << 6) | (byte & 0x3Fu);
+    low_ = 0x80;
+    high_ = 0xBF;
+    return --bytesLeft_ > 0 ? Step::more : Step::character;
+  }
+  low_ = 0x80;
+  high_ = 0xBF;
+  if (byte < 0x80) {
+    codePoint_ = byte;
+    return Step::character;
+  }
+  if (byte >= 0xC2 && byte <= 0xDF) {
+    bytesLeft_ = 1;
+    codePoint_ = byte & 0x1Fu;
+  } else if (byte >= 0xE0 && byte <= 0xEF) {
+    bytesLeft_ = 2;
+    codePoint_ = byte & 0x0Fu;
+    if (byte == 0xE0) {
+      low_ = 0xA0;  // below it the form is overlong
+    } else if (byte == 0xED) {
+      high_ = 0x9F;  // above it lie the surrogates
+    }
+  } else if (byte >= 0xF0 && byte <= 0xF4) {
+    bytesLeft_ = 3;
+    codePoint_ = byte & 0x07u;
+    if (byte == 0xF0) {
+      low_ = 0x90;  // below it the form is overlong
+    } else if (byte == 0xF4) {
+      high_ = 0x8F;  // above it lies what is past U+10FFFF
+    }
+  } else {
+    // A stray continuation byte, or a lead byte that only overlong or too-large forms use.
+    return Step::refused;
+  }
+  return Step::more;
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 // The Unicode character that shows a code page 437 code; codes 1 to 31 and 127 are the PC's
 // symbols (☺ … ▼, ⌂), and code 0 shows as a blank.
@@ -11,5 +13,36 @@ char32_t cp437ToUnicode(std::uint8_t code);
 // The code page 437 code of a Unicode character, when the code page has it.
 std::optional<std::uint8_t> unicodeToCp437(char32_t character);
 
+// The code of a typed or pasted character: nothing when the code page lacks it or keeps it only
+// among the control codes below 32, where a pasted ♪ or ← would act as Enter or Esc.
+std::optional<std::uint8_t> typedCp437(char32_t character);
+
+// The codes of typed UTF-8 text, each character as typedCp437 gives it; what is not well formed
+// is dropped.
+std::vector<std::uint8_t> typedCp437Codes(std::string_view utf8);
+
 // Appends the UTF-8 encoding of a character.
 void appendUtf8(std::string& out, char32_t character);
+
+// Reads UTF-8 a byte at a time. What is not well formed is refused: a stray continuation byte,
+// an overlong form, a surrogate, a value past U+10FFFF, a character that another byte cuts short.
+class Utf8Reader {
+ public:
+  enum class Step {
+    more,       // the character is not complete yet
+    character,  // the byte completes character()
+    refused,    // the byte starts no character and is dropped
+    cutShort,   // the character begun is dropped; the byte is not taken, and starts afresh
+  };
+
+  Step take(unsigned char byte);
+  char32_t character() const { return codePoint_; }
+
+ private:
+  char32_t codePoint_ = 0;
+  int bytesLeft_ = 0;
+  // The range the next continuation byte must lie in; narrower after some lead bytes, which is
+  // how overlong forms, surrogates and values past U+10FFFF are refused.
+  unsigned char low_ = 0x80;
+  unsigned char high_ = 0xBF;
+};

@@ -1,10 +1,13 @@
 #include "terminal/key_decoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
-#include "services/cp437.h"
+#include "services/pc_keyboard.h"
+#include "services/text_console.h"
 
 namespace {
 constexpr unsigned char escapeByte = 0x1B;
@@ -15,122 +18,56 @@ constexpr std::size_t maxSequenceLength = 32;
 // An X10 mouse report: ESC [ M, then the button, the column and the row, one byte each.
 constexpr int mouseReportBytes = 3;
 
-// PC scan codes of the keys without a character.
-constexpr int scanShiftTab = 15;
-constexpr int scanF1 = 59;
-constexpr int scanF6 = 64;
-constexpr int scanHome = 71;
-constexpr int scanUp = 72;
-constexpr int scanPageUp = 73;
-constexpr int scanLeft = 75;
-constexpr int scanRight = 77;
-constexpr int scanEnd = 79;
-constexpr int scanDown = 80;
-constexpr int scanPageDown = 81;
-constexpr int scanInsert = 82;
-constexpr int scanDelete = 83;
-constexpr int scanF11 = 133;
-constexpr int scanF12 = 134;
-constexpr int scanAltO = 24;
-constexpr int scanAlt1 = 120;
-constexpr int scanAlt0 = 129;
-constexpr int scanAltMinus = 130;
-constexpr int scanAltEquals = 131;
-
-// The scan code of each letter's key, a to z, which is what Alt+letter reports.
-// clang-format off
-constexpr std::array<int, 26> letterScanCodes = {
-  // a   b   c   d   e   f   g   h   i   j   k   l   m
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-  // n   o   p   q   r   s   t   u   v   w   x   y   z
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,
+struct KeySequence {
+  std::string_view bytes;
+  std::uint8_t scanCode;
 };
+
+// The keys' escape sequences as xterm, the VT220 and the Linux console send them; a new
+// terminal's key is a new row. A sequence is looked up without its parameters, which are
+// modifiers (ESC [ 1 ; 5 A is Ctrl+Up, and the PC key is the same key), save the number of
+// ESC [ number ~, which names the key.
+// clang-format off
+constexpr auto keySequences = std::to_array<KeySequence>({
+    // The cursor keys, Home and End: ESC [ in the normal mode, ESC O in the application mode.
+    {"\033[A", scanUp},    {"\033OA", scanUp},
+    {"\033[B", scanDown},  {"\033OB", scanDown},
+    {"\033[C", scanRight}, {"\033OC", scanRight},
+    {"\033[D", scanLeft},  {"\033OD", scanLeft},
+    {"\033[H", scanHome},  {"\033OH", scanHome},
+    {"\033[F", scanEnd},   {"\033OF", scanEnd},
+    // F1 to F4 as xterm sends them.
+    {"\033OP", scanF1}, {"\033[P", scanF1},
+    {"\033OQ", scanF2}, {"\033[Q", scanF2},
+    {"\033OR", scanF3}, {"\033[R", scanF3},
+    {"\033OS", scanF4}, {"\033[S", scanF4},
+    {"\033[Z", scanShiftTab},
+    // The VT220's editing and function keys.
+    {"\033[1~", scanHome},   {"\033[7~", scanHome},
+    {"\033[4~", scanEnd},    {"\033[8~", scanEnd},
+    {"\033[2~", scanInsert}, {"\033[3~", scanDelete},
+    {"\033[5~", scanPageUp}, {"\033[6~", scanPageDown},
+    {"\033[11~", scanF1}, {"\033[12~", scanF2}, {"\033[13~", scanF3}, {"\033[14~", scanF4},
+    {"\033[15~", scanF5}, {"\033[17~", scanF6}, {"\033[18~", scanF7}, {"\033[19~", scanF8},
+    {"\033[20~", scanF9}, {"\033[21~", scanF10}, {"\033[23~", scanF11}, {"\033[24~", scanF12},
+    // The Linux console's F1 to F5.
+    {"\033[[A", scanF1}, {"\033[[B", scanF2}, {"\033[[C", scanF3}, {"\033[[D", scanF4},
+    {"\033[[E", scanF5},
+});
 // clang-format on
 
-std::string scanKey(int scanCode) { return std::string{'\0', static_cast<char>(scanCode)}; }
+// Alt+O sends ESC O, the same bytes that start an SS3 sequence.
+constexpr std::uint8_t scanAltO = *altScanCode('O');
+
+void pushSequenceKey(std::string_view sequence, std::vector<std::string>& keys) {
+  const auto found = std::ranges::find(keySequences, sequence, &KeySequence::bytes);
+  if (found != keySequences.end()) {
+    keys.push_back(scanKeyText(found->scanCode));
+  }
+}
 
 bool isFinalByte(unsigned char byte) { return byte >= 0x40 && byte <= 0x7E; }
 bool isParameterByte(unsigned char byte) { return byte >= 0x20 && byte <= 0x3F; }
-
-// The keys that both CSI and SS3 sequences end with a letter for.
-std::optional<int> letterFinalKey(unsigned char finalByte) {
-  switch (finalByte) {
-    case 'A':
-      return scanUp;
-    case 'B':
-      return scanDown;
-    case 'C':
-      return scanRight;
-    case 'D':
-      return scanLeft;
-    case 'H':
-      return scanHome;
-    case 'F':
-      return scanEnd;
-    case 'P':
-    case 'Q':
-    case 'R':
-    case 'S':
-      return scanF1 + (finalByte - 'P');
-    default:
-      return std::nullopt;
-  }
-}
-
-// The VT220-style keys, ESC [ number ~.
-std::optional<int> tildeKey(int number) {
-  switch (number) {
-    case 1:
-    case 7:
-      return scanHome;
-    case 2:
-      return scanInsert;
-    case 3:
-      return scanDelete;
-    case 4:
-    case 8:
-      return scanEnd;
-    case 5:
-      return scanPageUp;
-    case 6:
-      return scanPageDown;
-    case 23:
-      return scanF11;
-    case 24:
-      return scanF12;
-    default:
-      break;
-  }
-  if (number >= 11 && number <= 15) {
-    return scanF1 + (number - 11);
-  }
-  if (number >= 17 && number <= 21) {
-    return scanF6 + (number - 17);
-  }
-  return std::nullopt;
-}
-
-std::optional<int> altKey(unsigned char byte) {
-  if (byte >= 'a' && byte <= 'z') {
-    return letterScanCodes[static_cast<std::size_t>(byte - 'a')];
-  }
-  if (byte >= 'A' && byte <= 'Z') {
-    return letterScanCodes[static_cast<std::size_t>(byte - 'A')];
-  }
-  if (byte >= '1' && byte <= '9') {
-    return scanAlt1 + (byte - '1');
-  }
-  switch (byte) {
-    case '0':
-      return scanAlt0;
-    case '-':
-      return scanAltMinus;
-    case '=':
-      return scanAltEquals;
-    default:
-      return std::nullopt;
-  }
-}
 
 // The first parameter of a sequence made only of digits and ';' (0 when it is empty), or
 // nothing when the sequence holds anything else: private modes, mouse reports, intermediates.
@@ -161,11 +98,11 @@ void KeyDecoder::feed(std::string_view bytes, std::vector<std::string>& keys) {
 
 void KeyDecoder::timeOut(std::vector<std::string>& keys) {
   if (state_ == State::escape) {
-    keys.emplace_back(1, static_cast<char>(escapeByte));
+    keys.push_back(charText(escCode));
   } else if (state_ == State::ss3 && sequence_.empty() && !sequenceTooLong_) {
-    // Alt+O sends ESC O, the same bytes that start an SS3 sequence; only the quiet after it
-    // tells them apart. A lone ESC [ is dropped instead: Alt+[ is no key of the PC.
-    keys.push_back(scanKey(scanAltO));
+    // Only the quiet after ESC O tells Alt+O from the start of an SS3 sequence. A lone ESC [ is
+    // dropped instead: Alt+[ is no key of the PC.
+    keys.push_back(scanKeyText(scanAltO));
   }
   state_ = State::ground;
 }
@@ -184,12 +121,7 @@ void KeyDecoder::take(unsigned char byte, std::vector<std::string>& keys) {
       takeSequence(byte, keys);
       return;
     case State::linuxFunction:
-      state_ = State::ground;
-      if (byte >= 'A' && byte <= 'E') {
-        keys.push_back(scanKey(scanF1 + (byte - 'A')));
-      } else if (byte < 0x20 || byte > 0x7E) {
-        take(byte, keys);
-      }
+      takeLinuxFunction(byte, keys);
       return;
     case State::mouse:
       if (byte < 0x20) {
@@ -209,8 +141,8 @@ void KeyDecoder::take(unsigned char byte, std::vector<std::string>& keys) {
   if (byte == escapeByte) {
     state_ = State::escape;
   } else if (byte == deleteByte) {
-    // The Backspace key of a terminal sends DEL; the PC's sends code 8.
-    keys.emplace_back(1, '\b');
+    // The Backspace key of a terminal sends DEL; the PC's sends its own code.
+    keys.push_back(charText(backspaceCode));
   } else if (byte < 0x80) {
     keys.emplace_back(1, static_cast<char>(byte));
   } else {
@@ -227,12 +159,12 @@ void KeyDecoder::takeEscaped(unsigned char byte, std::vector<std::string>& keys)
   }
   if (byte == escapeByte) {
     // The first ESC had nothing after it, so it was the Esc key; this one starts afresh.
-    keys.emplace_back(1, static_cast<char>(escapeByte));
+    keys.push_back(charText(escCode));
     return;
   }
   state_ = State::ground;
-  if (const std::optional<int> scanCode = altKey(byte)) {
-    keys.push_back(scanKey(*scanCode));
+  if (const std::optional<std::uint8_t> scanCode = altScanCode(static_cast<char>(byte))) {
+    keys.push_back(scanKeyText(*scanCode));
   } else if (byte >= 0x80) {
     startUtf8(byte, true);
   }
@@ -262,6 +194,16 @@ void KeyDecoder::takeSequence(unsigned char byte, std::vector<std::string>& keys
   take(byte, keys);
 }
 
+// ESC [ [ and one letter; any other printable byte ends it as an unknown key.
+void KeyDecoder::takeLinuxFunction(unsigned char byte, std::vector<std::string>& keys) {
+  state_ = State::ground;
+  if (byte < 0x20 || byte > 0x7E) {
+    take(byte, keys);
+    return;
+  }
+  pushSequenceKey(std::string("\033[[") + static_cast<char>(byte), keys);
+}
+
 void KeyDecoder::finishSequence(unsigned char finalByte, std::vector<std::string>& keys) {
   const bool isCsi = state_ == State::csi;
   state_ = State::ground;
@@ -273,75 +215,43 @@ void KeyDecoder::finishSequence(unsigned char finalByte, std::vector<std::string
     mouseBytesLeft_ = mouseReportBytes;
     return;
   }
-  // Modifier parameters (ESC [ 1 ; 5 A for Ctrl+Up) are ignored: the PC key is the same key.
   const std::optional<int> first = firstParameter(sequence_);
   if (!first) {
     return;
   }
-  std::optional<int> scanCode;
+  std::string sequence = isCsi ? "\033[" : "\033O";
   if (isCsi && finalByte == '~') {
-    scanCode = tildeKey(*first);
-  } else if (isCsi && finalByte == 'Z') {
-    scanCode = scanShiftTab;
-  } else {
-    scanCode = letterFinalKey(finalByte);
+    sequence += std::to_string(*first);
   }
-  if (scanCode) {
-    keys.push_back(scanKey(*scanCode));
-  }
+  sequence += static_cast<char>(finalByte);
+  pushSequenceKey(sequence, keys);
 }
 
 void KeyDecoder::startUtf8(unsigned char byte, bool dropCharacter) {
-  utf8Low_ = 0x80;
-  utf8High_ = 0xBF;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    utf8Left_ = 1;
-    codePoint_ = byte & 0x1Fu;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    utf8Left_ = 2;
-    codePoint_ = byte & 0x0Fu;
-    if (byte == 0xE0) {
-      utf8Low_ = 0xA0;  // below it the form is overlong
-    } else if (byte == 0xED) {
-      utf8High_ = 0x9F;  // above it lie the surrogates
-    }
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    utf8Left_ = 3;
-    codePoint_ = byte & 0x07u;
-    if (byte == 0xF0) {
-      utf8Low_ = 0x90;  // below it the form is overlong
-    } else if (byte == 0xF4) {
-      utf8High_ = 0x8F;  // above it lies what is past U+10FFFF
-    }
-  } else {
-    // A stray continuation byte, or a lead byte that only overlong or too-large forms use.
-    state_ = State::ground;
-    return;
-  }
+  utf8_ = Utf8Reader{};
   dropCharacter_ = dropCharacter;
-  state_ = State::utf8;
+  state_ = utf8_.take(byte) == Utf8Reader::Step::more ? State::utf8 : State::ground;
 }
 
 void KeyDecoder::takeUtf8(unsigned char byte, std::vector<std::string>& keys) {
-  if (byte < utf8Low_ || byte > utf8High_) {
-    state_ = State::ground;
-    take(byte, keys);
-    return;
-  }
-  codePoint_ = (codePoint_ << 6) | (byte & 0x3Fu);
-  utf8Low_ = 0x80;
-  utf8High_ = 0xBF;
-  if (--utf8Left_ > 0) {
-    return;
+  switch (utf8_.take(byte)) {
+    case Utf8Reader::Step::more:
+      return;
+    case Utf8Reader::Step::cutShort:
+      state_ = State::ground;
+      take(byte, keys);
+      return;
+    case Utf8Reader::Step::refused:
+      state_ = State::ground;
+      return;
+    case Utf8Reader::Step::character:
+      break;
   }
   state_ = State::ground;
   if (dropCharacter_) {
     return;
   }
-  // Codes below 32 are the control keys (Enter is 13, Esc 27); a pasted symbol that the code
-  // page keeps there, such as ♪ or ←, must not act as one.
-  const std::optional<std::uint8_t> code = unicodeToCp437(codePoint_);
-  if (code && *code >= 0x20) {
+  if (const std::optional<std::uint8_t> code = typedCp437(utf8_.character())) {
     keys.emplace_back(1, static_cast<char>(*code));
   }
 }

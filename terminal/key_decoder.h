@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "services/cp437.h"
+
 // Turns the bytes a terminal sends into key texts: one code page 437 character, or code 0 and
 // the PC scan code for arrow, function, editing and Alt keys. Bytes it cannot place are dropped.
 class KeyDecoder {
@@ -22,6 +24,7 @@ class KeyDecoder {
   void take(unsigned char byte, std::vector<std::string>& keys);
   void takeEscaped(unsigned char byte, std::vector<std::string>& keys);
   void takeSequence(unsigned char byte, std::vector<std::string>& keys);
+  void takeLinuxFunction(unsigned char byte, std::vector<std::string>& keys);
   void takeUtf8(unsigned char byte, std::vector<std::string>& keys);
   void startUtf8(unsigned char byte, bool dropCharacter);
   void finishSequence(unsigned char finalByte, std::vector<std::string>& keys);
@@ -31,12 +34,7 @@ class KeyDecoder {
   std::string sequence_;
   bool sequenceTooLong_ = false;
   int mouseBytesLeft_ = 0;
-  char32_t codePoint_ = 0;
-  int utf8Left_ = 0;
-  // The range the next continuation byte must lie in; narrower after some lead bytes, which is
-  // how overlong forms, surrogates and values past U+10FFFF are refused.
-  unsigned char utf8Low_ = 0x80;
-  unsigned char utf8High_ = 0xBF;
+  Utf8Reader utf8_;
   // An Alt+character: the character is read whole, then dropped.
   bool dropCharacter_ = false;
 };
