@@ -36,7 +36,7 @@ consteval GlyphTexts<Count> toCodePage(const std::array<GlyphDrawing<Key>, Count
     for (std::size_t row = 0; row < 7; ++row) {
       const std::string_view drawn = drawings[glyph].rows[row];
       for (std::size_t column = 0; column < drawn.size(); ++column) {
-        texts[glyph][row][column] = drawn[column] == '#' ? fullBlock : ' ';
+        texts[glyph][row][column] = drawn[column] == '#' ? charOf(fullBlock) : ' ';
       }
     }
   }

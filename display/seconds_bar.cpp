@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "display/glyphs.h"
+#include "services/cp437.h"
 
 namespace {
 constexpr int barRow = 7;
@@ -22,7 +23,7 @@ constexpr std::array<std::array<char, 2>, longestBar + 1> secondTexts = [] {
 
 constexpr std::array<char, longestBar> fullBar = [] {
   std::array<char, longestBar> bar{};
-  bar.fill(fullBlock);
+  bar.fill(charOf(fullBlock));
   return bar;
 }();
 }  // namespace

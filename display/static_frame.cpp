@@ -3,34 +3,29 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "build_config.h"
 #include "display/day_half.h"
 #include "display/glyphs.h"
+#include "services/cp437.h"
 
 namespace {
-// The code page 437 single-line box characters of the rules and the strip.
-constexpr char horizontal = '\xC4';   // ─
-constexpr char vertical = '\xB3';     // │
-constexpr char topLeft = '\xDA';      // ┌
-constexpr char topRight = '\xBF';     // ┐
-constexpr char bottomLeft = '\xC0';   // └
-constexpr char bottomRight = '\xD9';  // ┘
-
 // A text of one character between two others, e.g. a corner, 78 lines and a corner.
 template <std::size_t Width>
-consteval std::array<char, Width> run(char first, char fill, char last) {
+consteval std::array<char, Width> run(std::uint8_t first, std::uint8_t fill, std::uint8_t last) {
   std::array<char, Width> text{};
-  text.fill(fill);
-  text.front() = first;
-  text.back() = last;
+  text.fill(charOf(fill));
+  text.front() = charOf(first);
+  text.back() = charOf(last);
   return text;
 }
 
-constexpr auto rule = run<80>(horizontal, horizontal, horizontal);
-constexpr auto stripTop = run<80>(topLeft, horizontal, topRight);
-constexpr auto stripBottom = run<80>(bottomLeft, horizontal, bottomRight);
+constexpr auto rule = run<80>(boxHorizontal, boxHorizontal, boxHorizontal);
+constexpr auto stripTop = run<80>(boxTopLeft, boxHorizontal, boxTopRight);
+constexpr auto stripBottom = run<80>(boxBottomLeft, boxHorizontal, boxBottomRight);
+constexpr auto sideBar = run<1>(boxVertical, boxVertical, boxVertical);
 // Written from column 2: blank, 76 blocks on columns 3 to 78, blank; it never reaches the side
 // bars in columns 1 and 80.
 constexpr auto brownBar = run<78>(' ', fullBlock, ' ');
@@ -67,8 +62,8 @@ constexpr std::array<FrameElement, 14> frameElements = {{
     {6, 1, 2, textOf(stripTop)},
     {7, 2, 6, textOf(brownBar)},
     {8, 1, 2, textOf(stripBottom)},
-    {7, 1, 2, std::string_view(&vertical, 1)},
-    {7, 80, 2, std::string_view(&vertical, 1)},
+    {7, 1, 2, textOf(sideBar)},
+    {7, 80, 2, textOf(sideBar)},
     {.bigM = true},
     {11, 22, 10, ColonMark},
     {15, 22, 10, ColonMark},

@@ -6,6 +6,19 @@
 #include <string_view>
 #include <vector>
 
+// The characters the face is built of: the full block of the digits, the colons and the bars,
+// and the single box lines and corners of the rules and the strip.
+inline constexpr std::uint8_t fullBlock = 219;       // █
+inline constexpr std::uint8_t boxHorizontal = 196;   // ─
+inline constexpr std::uint8_t boxVertical = 179;     // │
+inline constexpr std::uint8_t boxTopLeft = 218;      // ┌
+inline constexpr std::uint8_t boxTopRight = 191;     // ┐
+inline constexpr std::uint8_t boxBottomLeft = 192;   // └
+inline constexpr std::uint8_t boxBottomRight = 217;  // ┘
+
+// A code as the character that holds it in a text the console writes.
+constexpr char charOf(std::uint8_t code) { return static_cast<char>(code); }
+
 // The Unicode character that shows a code page 437 code; codes 1 to 31 and 127 are the PC's
 // symbols (☺ … ▼, ⌂), and code 0 shows as a blank.
 char32_t cp437ToUnicode(std::uint8_t code);

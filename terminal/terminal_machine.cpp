@@ -37,16 +37,16 @@ SCREEN* asScreen(void* screen) { return static_cast<SCREEN*>(screen); }
 // Where the locale cannot show Unicode, the frame and glyphs fall back to plain ASCII.
 wchar_t asciiFallback(std::uint8_t code) {
   switch (code) {
-    case 219:
+    case fullBlock:
       return L'#';
-    case 196:
+    case boxHorizontal:
       return L'-';
-    case 179:
+    case boxVertical:
       return L'|';
-    case 218:
-    case 191:
-    case 192:
-    case 217:
+    case boxTopLeft:
+    case boxTopRight:
+    case boxBottomLeft:
+    case boxBottomRight:
       return L'+';
     default:
       return code >= 32 && code < 127 ? static_cast<wchar_t>(code) : L' ';

@@ -10,8 +10,8 @@ namespace {
 // through the cell's middle, two pixels wide upright and one high across, as in the VGA font.
 // clang-format off
 constexpr std::uint8_t upright = 0x18;
-constexpr CellGlyph fullBlock = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+constexpr CellGlyph fullBlockShape = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 // clang-format on
 constexpr int acrossRow = 7;
 
@@ -29,19 +29,19 @@ std::optional<CellGlyph> drawnByHand(std::uint8_t code) {
   constexpr std::uint8_t left = 0xF8;   // from the left edge to the upright line
   constexpr std::uint8_t right = 0x1F;  // from the upright line to the right edge
   switch (code) {
-    case 219:
-      return fullBlock;
-    case 196:
+    case fullBlock:
+      return fullBlockShape;
+    case boxHorizontal:
       return boxGlyph(false, false, 0xFF);
-    case 179:
+    case boxVertical:
       return boxGlyph(true, true, 0);
-    case 218:
+    case boxTopLeft:
       return boxGlyph(false, true, right);
-    case 191:
+    case boxTopRight:
       return boxGlyph(false, true, left);
-    case 192:
+    case boxBottomLeft:
       return boxGlyph(true, false, right);
-    case 217:
+    case boxBottomRight:
       return boxGlyph(true, false, left);
     default:
       return std::nullopt;
