@@ -1,5 +1,6 @@
 #include "services/cp437.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -30,6 +31,29 @@ constexpr std::array<char32_t, 256> cp437Characters = {
 // clang-format on
 
 constexpr char32_t replacementCharacter = U'\uFFFD';
+
+// The lead bytes of the longer UTF-8 forms, and the range the byte after each must lie in. The
+// narrower ranges refuse the overlong forms (after E0 and F0), the surrogates (after ED) and
+// what is past U+10FFFF (after F4); C0, C1 and F5 to FF lead no well-formed character.
+struct Utf8Lead {
+  unsigned char first;
+  unsigned char last;
+  int continuations;
+  unsigned char low;
+  unsigned char high;
+};
+// clang-format off
+constexpr std::array<Utf8Lead, 8> utf8Leads = {{
+    {0xC2, 0xDF, 1, 0x80, 0xBF},
+    {0xE0, 0xE0, 2, 0xA0, 0xBF},
+    {0xE1, 0xEC, 2, 0x80, 0xBF},
+    {0xED, 0xED, 2, 0x80, 0x9F},
+    {0xEE, 0xEF, 2, 0x80, 0xBF},
+    {0xF0, 0xF0, 3, 0x90, 0xBF},
+    {0xF1, 0xF3, 3, 0x80, 0xBF},
+    {0xF4, 0xF4, 3, 0x80, 0x8F},
+}};
+// clang-format on
 }  // namespace
 
 char32_t cp437ToUnicode(std::uint8_t code) { return cp437Characters[code]; }
@@ -107,34 +131,19 @@ Utf8Reader::Step Utf8Reader::take(unsigned char byte) {
     high_ = 0xBF;
     return --bytesLeft_ > 0 ? Step::more : Step::character;
   }
-  low_ = 0x80;
-  high_ = 0xBF;
   if (byte < 0x80) {
     codePoint_ = byte;
     return Step::character;
   }
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    bytesLeft_ = 1;
-    codePoint_ = byte & 0x1Fu;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    bytesLeft_ = 2;
-    codePoint_ = byte & 0x0Fu;
-    if (byte == 0xE0) {
-      low_ = 0xA0;  // below it the form is overlong
-    } else if (byte == 0xED) {
-      high_ = 0x9F;  // above it lie the surrogates
-    }
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    bytesLeft_ = 3;
-    codePoint_ = byte & 0x07u;
-    if (byte == 0xF0) {
-      low_ = 0x90;  // below it the form is overlong
-    } else if (byte == 0xF4) {
-      high_ = 0x8F;  // above it lies what is past U+10FFFF
-    }
-  } else {
+  const auto lead = std::ranges::find_if(
+      utf8Leads, [byte](const Utf8Lead& l) { return byte >= l.first && byte <= l.last; });
+  if (lead == utf8Leads.end()) {
     // A stray continuation byte, or a lead byte that only overlong or too-large forms use.
     return Step::refused;
   }
+  bytesLeft_ = lead->continuations;
+  codePoint_ = byte & (0x7Fu >> (lead->continuations + 1));
+  low_ = lead->low;
+  high_ = lead->high;
   return Step::more;
 }
