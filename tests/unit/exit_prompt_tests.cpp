@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "app/clock_flow.h"
 #include "dialog/exit_prompt.h"
-#include "face_text.h"
-#include "fake_machine.h"
 #include "services/speaker_clock.h"
 #include "services/text_console.h"
+#include "tests/support/clock_on_timeline.h"
+#include "tests/support/face.h"
 
 namespace {
 using Duration = Machine::Duration;
@@ -75,58 +74,19 @@ const std::string questionColours = colourRow(".fff.fff.fffff.cbb..cb7");
 const std::string creditRow = characterRow(" Blockclock Team  clock@example.org");
 const std::string creditColours = colourRow(".eeeeeeeeee.eeee..ddddddddddddddddd");
 
-// The dialog on its own, opened at the start of a timeline over row 19 as the frame leaves it.
-struct DialogBench {
-  enum class Ending { returned, programEnded, runOver };
+// Row 19 as the frame leaves it, for the dialog on its own.
+void drawCaption(TextConsole& console) {
+  console.setTextMode();
+  console.moveCursor(19, 2);
+  console.setColour(1);
+  console.writeText("Press Esc to exit");
+  console.moveCursor(19, 23);
+  console.setColour(7);
+  console.writeText("#");
+}
 
-  DialogBench() {
-    console.setTextMode();
-    console.moveCursor(19, 2);
-    console.setColour(1);
-    console.writeText("Press Esc to exit");
-    console.moveCursor(19, 23);
-    console.setColour(7);
-    console.writeText("#");
-    machine.endAt(10min);
-  }
-
-  Ending run() {
-    try {
-      runExitPrompt(console, clock);
-      return Ending::returned;
-    } catch (const FakeMachine::ProgramEnded& ended) {
-      exitStatus = ended.status;
-      return Ending::programEnded;
-    } catch (const FakeMachine::RunOver&) {
-      return Ending::runOver;
-    }
-  }
-
-  TextConsole console;
-  FakeMachine machine{console, clockTime(12, 0, 0)};
-  SpeakerClock clock{machine, console};
-  int exitStatus = -1;
-};
-using Ending = DialogBench::Ending;
-
-// The whole clock, started at a moment of the day.
-class ClockRun : public ::testing::Test {
- protected:
-  // Runs until the program ends or the timeline runs out; true when the program ended.
-  bool run() {
-    try {
-      runClock(console, clock);
-    } catch (const FakeMachine::ProgramEnded&) {
-      return true;
-    } catch (const FakeMachine::RunOver&) {
-    }
-    return false;
-  }
-
-  TextConsole console;
-  FakeMachine machine{console, clockTime(12, 59, 50)};
-  SpeakerClock clock{machine, console};
-};
+// The whole clock starts ten seconds before one o'clock.
+constexpr Duration clockStart = clockTime(12, 59, 50);
 }  // namespace
 
 TEST(ClassifyAnswer, WholeKeyTexts) {
@@ -159,11 +119,12 @@ TEST(ClassifyAnswer, WholeKeyTexts) {
 }
 
 TEST(ExitPrompt, RisingTonesThenQuestionOverTheCaption) {
-  DialogBench bench;
+  ClockOnTimeline bench(clockTime(12, 0, 0));
+  drawCaption(bench.console);
   EXPECT_EQ(rowCharacters(bench.console, 19), captionRow);
   EXPECT_EQ(rowColours(bench.console, 19), captionColours);
 
-  EXPECT_EQ(bench.run(), Ending::runOver);
+  EXPECT_EQ(bench.run(runExitPrompt), Ending::runOver);
 
   EXPECT_EQ(heardTones(bench.machine),
             (std::vector<HeardTone>{{0, 1000, 1}, {1, 2000, 1}, {2, 3000, 1}}));
@@ -177,7 +138,8 @@ TEST(ExitPrompt, RisingTonesThenQuestionOverTheCaption) {
 }
 
 TEST(ExitPrompt, OtherKeysAreDroppedAndTheLoopSleepsBetweenThem) {
-  DialogBench bench;
+  ClockOnTimeline bench(clockTime(12, 0, 0));
+  drawCaption(bench.console);
   const std::vector<std::string> idleKeys = {
       std::string(1, '\x1b'), std::string(1, '\r'),  "1",  "q",
       std::string("\0H", 2),  std::string("\0y", 2), "yy",
@@ -189,7 +151,7 @@ TEST(ExitPrompt, OtherKeysAreDroppedAndTheLoopSleepsBetweenThem) {
   }
 
   // No answer comes in ten minutes of the timeline: it runs out while the question waits.
-  EXPECT_EQ(bench.run(), Ending::runOver);
+  EXPECT_EQ(bench.run(runExitPrompt), Ending::runOver);
 
   EXPECT_EQ(bench.machine.elapsed(), 10min);
   // At most one wait for each key typed, besides the two between the rising tones and the last.
@@ -204,20 +166,21 @@ TEST(ExitPrompt, OtherKeysAreDroppedAndTheLoopSleepsBetweenThem) {
 TEST(ExitPrompt, YesClearsTheScreenSoundsTheFarewellAndEnds) {
   for (const char* yes : {"y", "Y"}) {
     SCOPED_TRACE(yes);
-    DialogBench bench;
+    ClockOnTimeline bench(clockTime(12, 0, 0));
+    drawCaption(bench.console);
     bench.machine.typeKeyAt(1s, yes);  // 18.2 ticks
     std::string faceAtFirstWait;
     std::size_t soundsAtFirstWait = 0;
     bench.machine.onWait([&](Duration now) {
       if (now >= 1s && faceAtFirstWait.empty()) {
-        faceAtFirstWait = faceCharacters(bench.console);
+        faceAtFirstWait = faceOf(bench.console).characters;
         soundsAtFirstWait = bench.machine.sounds().size();
       }
     });
 
-    EXPECT_EQ(bench.run(), Ending::programEnded);
+    EXPECT_EQ(bench.run(runExitPrompt), Ending::programEnded);
 
-    EXPECT_EQ(bench.exitStatus, 0);
+    EXPECT_EQ(bench.exitStatus(), 0);
     EXPECT_EQ(faceAtFirstWait, blankFace);
     // The rising tones and the first farewell tone: the screen was blank before it played on.
     EXPECT_EQ(soundsAtFirstWait, 4u);
@@ -234,21 +197,23 @@ TEST(ExitPrompt, YesClearsTheScreenSoundsTheFarewellAndEnds) {
 }
 
 TEST(ExitPrompt, KeyDuringTheFarewellPauseEndsAtOnce) {
-  DialogBench bench;
+  ClockOnTimeline bench(clockTime(12, 0, 0));
+  drawCaption(bench.console);
   bench.machine.typeKeyAt(1s, "y");
   // The farewell tones take 20 ticks after the y, to about 2.1 s; the pause would last to 4.1 s.
   bench.machine.typeKeyAt(3s, "q");
 
-  EXPECT_EQ(bench.run(), Ending::programEnded);
+  EXPECT_EQ(bench.run(runExitPrompt), Ending::programEnded);
 
-  EXPECT_EQ(bench.exitStatus, 0);
+  EXPECT_EQ(bench.exitStatus(), 0);
   EXPECT_EQ(bench.machine.elapsed(), 3s);
 }
 
 TEST(ExitPrompt, NoSoundsFallingTonesOverTheQuestionAndReturns) {
   for (const char* no : {"n", "N"}) {
     SCOPED_TRACE(no);
-    DialogBench bench;
+    ClockOnTimeline bench(clockTime(12, 0, 0));
+    drawCaption(bench.console);
     bench.machine.typeKeyAt(1s, no);
     std::vector<std::string> row19AtWaitsAfterAnswer;
     bench.machine.onWait([&](Duration now) {
@@ -257,7 +222,7 @@ TEST(ExitPrompt, NoSoundsFallingTonesOverTheQuestionAndReturns) {
       }
     });
 
-    EXPECT_EQ(bench.run(), Ending::returned);
+    EXPECT_EQ(bench.run(runExitPrompt), Ending::returned);
 
     EXPECT_EQ(heardTones(bench.machine), (std::vector<HeardTone>{{0, 1000, 1},
                                                                  {1, 2000, 1},
@@ -275,7 +240,8 @@ TEST(ExitPrompt, NoSoundsFallingTonesOverTheQuestionAndReturns) {
 }
 
 TEST(ExitPrompt, CreditShowsForThreeSecondsThenReturns) {
-  DialogBench bench;
+  ClockOnTimeline bench(clockTime(12, 0, 0));
+  drawCaption(bench.console);
   bench.machine.typeKeyAt(1s, std::string(1, '\x82'));
   std::string row19DuringPause;
   std::string coloursDuringPause;
@@ -286,7 +252,7 @@ TEST(ExitPrompt, CreditShowsForThreeSecondsThenReturns) {
     }
   });
 
-  EXPECT_EQ(bench.run(), Ending::returned);
+  EXPECT_EQ(bench.run(runExitPrompt), Ending::returned);
 
   EXPECT_EQ(row19DuringPause, creditRow);
   EXPECT_EQ(coloursDuringPause, creditColours);
@@ -298,11 +264,12 @@ TEST(ExitPrompt, CreditShowsForThreeSecondsThenReturns) {
 }
 
 TEST(ExitPrompt, KeyDuringTheCreditCutsItShortAndStaysQueued) {
-  DialogBench bench;
+  ClockOnTimeline bench(clockTime(12, 0, 0));
+  drawCaption(bench.console);
   bench.machine.typeKeyAt(1s, std::string(1, '\x82'));
   bench.machine.typeKeyAt(2s, std::string(1, '\x1b'));
 
-  EXPECT_EQ(bench.run(), Ending::returned);
+  EXPECT_EQ(bench.run(runExitPrompt), Ending::returned);
 
   EXPECT_EQ(bench.machine.elapsed(), 2s);
   EXPECT_EQ(rowCharacters(bench.console, 19), creditRow);
@@ -310,61 +277,55 @@ TEST(ExitPrompt, KeyDuringTheCreditCutsItShortAndStaysQueued) {
   EXPECT_EQ(bench.console.readKey(), std::string(1, '\x1b'));
 }
 
-TEST_F(ClockRun, EscOpensTheQuestionAndSleepsUntilAnAnswer) {
-  machine.typeKeyAt(5s, std::string(1, '\x1b'));
-  machine.endAt(10min);
+TEST(ClockRun, EscOpensTheQuestionAndSleepsUntilAnAnswer) {
+  ClockOnTimeline run(clockStart);
+  run.machine.typeKeyAt(5s, std::string(1, '\x1b'));
 
-  EXPECT_FALSE(run());
+  EXPECT_EQ(run.runClockUntil(10min), Ending::runOver);
 
-  EXPECT_EQ(machine.elapsed(), 10min);
+  EXPECT_EQ(run.machine.elapsed(), 10min);
   // About two waits a second before the Esc, two between the rising tones, one for the answer.
-  EXPECT_LT(machine.waits(), 30);
-  EXPECT_EQ(heardTones(machine),
+  EXPECT_LT(run.machine.waits(), 30);
+  EXPECT_EQ(heardTones(run.machine),
             (std::vector<HeardTone>{{91, 1000, 1}, {92, 2000, 1}, {93, 3000, 1}}));
-  EXPECT_EQ(rowCharacters(console, 19), characterRow(" Are you sure? Yes  No"));
-  EXPECT_EQ(rowColours(console, 19), colourRow(".fff.fff.fffff.cbb..cb"));
+  EXPECT_EQ(rowCharacters(run.console, 19), characterRow(" Are you sure? Yes  No"));
+  EXPECT_EQ(rowColours(run.console, 19), colourRow(".fff.fff.fffff.cbb..cb"));
 }
 
-TEST_F(ClockRun, CreditKeyWhileTheClockRunsDoesNothing) {
-  machine.typeKeyAt(2s, std::string(1, '\x82'));
-  machine.endAt(5s);
+TEST(ClockRun, CreditKeyWhileTheClockRunsDoesNothing) {
+  ClockOnTimeline run(clockStart);
+  run.machine.typeKeyAt(2s, std::string(1, '\x82'));
 
-  EXPECT_FALSE(run());
+  EXPECT_EQ(run.runClockUntil(5s), Ending::runOver);
 
-  EXPECT_TRUE(machine.sounds().empty());
-  EXPECT_EQ(rowCharacters(console, 19).find("Blockclock Team"), std::string::npos);
+  EXPECT_TRUE(run.machine.sounds().empty());
+  EXPECT_EQ(rowCharacters(run.console, 19).find("Blockclock Team"), std::string::npos);
 }
 
-TEST_F(ClockRun, HourTurningWhileTheQuestionShowsGivesNoChime) {
-  machine.typeKeyAt(5s, std::string(1, '\x1b'));  // 12:59:55
-  machine.typeKeyAt(10s, "q");                    // 13:00:00
-  machine.typeKeyAt(20s, "1");                    // 13:00:10
-  machine.typeKeyAt(40s, "n");                    // 13:00:30
-  machine.endAt(40s + 300ms);
-  struct Snapshot {
-    Duration at;
-    std::string face;
-  };
-  std::vector<Snapshot> snapshots;
-  machine.onWait([&](Duration now) {
-    snapshots.push_back({now, faceCharacters(console) + faceColours(console)});
-  });
+TEST(ClockRun, HourTurningWhileTheQuestionShowsGivesNoChime) {
+  ClockOnTimeline run(clockStart);
+  run.machine.typeKeyAt(5s, std::string(1, '\x1b'));  // 12:59:55
+  run.machine.typeKeyAt(10s, "q");                    // 13:00:00
+  run.machine.typeKeyAt(20s, "1");                    // 13:00:10
+  run.machine.typeKeyAt(40s, "n");                    // 13:00:30
+  run.keepScreens();
 
-  EXPECT_FALSE(run());
+  EXPECT_EQ(run.runClockUntil(40s + 300ms), Ending::runOver);
 
   // Only the dialog's own tones: 5 s is 91 ticks, 40 s is 728.
-  EXPECT_EQ(heardTones(machine), (std::vector<HeardTone>{{91, 1000, 1},
-                                                         {92, 2000, 1},
-                                                         {93, 3000, 1},
-                                                         {728, 3000, 1},
-                                                         {729, 2000, 1},
-                                                         {730, 1000, 1}}));
+  EXPECT_EQ(heardTones(run.machine), (std::vector<HeardTone>{{91, 1000, 1},
+                                                             {92, 2000, 1},
+                                                             {93, 3000, 1},
+                                                             {728, 3000, 1},
+                                                             {729, 2000, 1},
+                                                             {730, 1000, 1}}));
   // The face as the question first waits for an answer (past the waits between the rising tones,
   // at 55 and 110 ms), and at each idle key after it.
   std::vector<std::string> facesWhileAsking;
-  for (const Snapshot& snapshot : snapshots) {
+  for (const Snapshot& snapshot : run.screens()) {
     if (snapshot.at > 5s + 100ms && snapshot.at < 40s) {
-      facesWhileAsking.push_back(snapshot.face);
+      const Face face = faceOf(snapshot.screen);
+      facesWhileAsking.push_back(face.characters + face.colours);
     }
   }
   ASSERT_EQ(facesWhileAsking.size(), 3u);
@@ -372,34 +333,34 @@ TEST_F(ClockRun, HourTurningWhileTheQuestionShowsGivesNoChime) {
   EXPECT_EQ(facesWhileAsking[2], facesWhileAsking[0]);
   EXPECT_EQ(facesWhileAsking[0].substr(0, consoleColumns), characterRow(" Time: 12:59:55"));
   // After n the clock runs again from a cleared screen, at the new time.
-  EXPECT_EQ(rowCharacters(console, 1), characterRow(" Time: 13:00:30"));
+  EXPECT_EQ(rowCharacters(run.console, 1), characterRow(" Time: 13:00:30"));
 }
 
-TEST_F(ClockRun, CreditThenEscDuringItOpensTheQuestionAgain) {
-  machine.typeKeyAt(5s, std::string(1, '\x1b'));
-  machine.typeKeyAt(10s, std::string(1, '\x82'));
+TEST(ClockRun, CreditThenEscDuringItOpensTheQuestionAgain) {
+  ClockOnTimeline run(clockStart);
+  run.machine.typeKeyAt(5s, std::string(1, '\x1b'));
+  run.machine.typeKeyAt(10s, std::string(1, '\x82'));
   // 20 ticks into the credit's 55: the restarted clock's first key test takes this Esc.
-  machine.typeKeyAt(10s + ticks(20), std::string(1, '\x1b'));
-  machine.endAt(20s);
+  run.machine.typeKeyAt(10s + ticks(20), std::string(1, '\x1b'));
 
-  EXPECT_FALSE(run());
+  EXPECT_EQ(run.runClockUntil(20s), Ending::runOver);
 
-  EXPECT_EQ(heardTones(machine), (std::vector<HeardTone>{{91, 1000, 1},
-                                                         {92, 2000, 1},
-                                                         {93, 3000, 1},
-                                                         {202, 1000, 1},
-                                                         {203, 2000, 1},
-                                                         {204, 3000, 1}}));
-  EXPECT_EQ(rowCharacters(console, 19), characterRow(" Are you sure? Yes  No"));
+  EXPECT_EQ(heardTones(run.machine), (std::vector<HeardTone>{{91, 1000, 1},
+                                                             {92, 2000, 1},
+                                                             {93, 3000, 1},
+                                                             {202, 1000, 1},
+                                                             {203, 2000, 1},
+                                                             {204, 3000, 1}}));
+  EXPECT_EQ(rowCharacters(run.console, 19), characterRow(" Are you sure? Yes  No"));
 }
 
-TEST_F(ClockRun, EscThenNoBringsTheWholeFaceBack) {
-  machine.typeKeyAt(5s, std::string(1, '\x1b'));
-  machine.typeKeyAt(10s, "n");
-  machine.endAt(11s);
+TEST(ClockRun, EscThenNoBringsTheWholeFaceBack) {
+  ClockOnTimeline run(clockStart);
+  run.machine.typeKeyAt(5s, std::string(1, '\x1b'));
+  run.machine.typeKeyAt(10s, "n");
 
-  EXPECT_FALSE(run());
+  EXPECT_EQ(run.runClockUntil(11s), Ending::runOver);
 
-  EXPECT_EQ(rowCharacters(console, 19), characterRow(" Press Esc to exit"));
-  EXPECT_EQ(rowColours(console, 19), colourRow(".11111.111.11.1111"));
+  EXPECT_EQ(rowCharacters(run.console, 19), characterRow(" Press Esc to exit"));
+  EXPECT_EQ(rowColours(run.console, 19), colourRow(".11111.111.11.1111"));
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "display/glyphs.h"
-#include "face_text.h"
 #include "services/text_console.h"
+#include "tests/support/face.h"
 
 namespace {
 
@@ -55,8 +55,6 @@ TEST(GlyphSets, FoundOnlyByTheirExactKeys) {
     }
   }
 }
-
-TEST(GlyphSets, ColonMarkIsTwoBlocks) { EXPECT_EQ(ColonMark, "\xDB\xDB"); }
 
 TEST(DrawGlyph, WritesEveryRowWholeInTheCurrentColourAndNothingAround) {
   TextConsole console;

@@ -1,43 +1,29 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "host/sdl_speaker.h"
+#include "tests/support/sound_capture.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-// SDL's disk driver writes what the device would play to a file: 48 kHz, signed 16-bit, mono.
-std::filesystem::path diskAudioFile(const char* name) {
-  const auto path = std::filesystem::temp_directory_path() /
-                    ("blockclock-" + std::to_string(::getpid()) + "-" + name + ".raw");
-  std::filesystem::remove(path);
+// SDL's disk driver writes what the device would play to the scratch file.
+void useDiskAudio(const ScratchFile& file) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", path.c_str(), 1);
-  return path;
+  setenv("SDL_DISKAUDIOFILE", file.path().c_str(), 1);
 }
 
 std::uintmax_t sizeOf(const std::filesystem::path& path) {
   std::error_code error;
   const auto size = std::filesystem::file_size(path, error);
   return error ? 0 : size;
-}
-
-std::vector<std::int16_t> samplesIn(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::vector<std::int16_t> samples(sizeOf(path) / 2);
-  file.read(reinterpret_cast<char*>(samples.data()),
-            static_cast<std::streamsize>(samples.size() * 2));
-  return samples;
 }
 
 // Waits, within a generous limit, until the device has written this many samples.
@@ -48,14 +34,16 @@ void waitForSamples(const std::filesystem::path& path, std::uintmax_t samples) {
 }
 
 TEST(SdlSpeaker, PlaysATuneNoteThroughTheDiskDriver) {
-  const auto path = diskAudioFile("note");
+  const ScratchFile audio("note.raw");
+  useDiskAudio(audio);
+  const std::filesystem::path path = audio.path();
   {
     SdlSpeaker speaker(false);
     speaker.queue(784, 200ms);
     speaker.queue(0, 25ms);
     waitForSamples(path, 14400);  // 0.3 s
   }
-  const auto samples = samplesIn(path);
+  const auto samples = readDiskAudio(path);
   ASSERT_GE(samples.size(), 14400u);
 
   std::size_t first = samples.size();
@@ -85,7 +73,9 @@ TEST(SdlSpeaker, PlaysATuneNoteThroughTheDiskDriver) {
 }
 
 TEST(SdlSpeaker, SilenceStopsTheSoundAtOnce) {
-  const auto path = diskAudioFile("silence");
+  const ScratchFile audio("silence.raw");
+  useDiskAudio(audio);
+  const std::filesystem::path path = audio.path();
   {
     SdlSpeaker speaker(false);
     speaker.queue(1000, 10s);
@@ -93,7 +83,7 @@ TEST(SdlSpeaker, SilenceStopsTheSoundAtOnce) {
     speaker.silence();
     const auto silencedAt = sizeOf(path) / 2;
     waitForSamples(path, silencedAt + 9600);
-    const auto samples = samplesIn(path);
+    const auto samples = readDiskAudio(path);
     ASSERT_GE(samples.size(), silencedAt + 9600);
     // What the device had already taken plays out; a few buffers on, all is quiet.
     for (std::size_t i = silencedAt + 4800; i < samples.size(); ++i) {
@@ -103,7 +93,9 @@ TEST(SdlSpeaker, SilenceStopsTheSoundAtOnce) {
 }
 
 TEST(SdlSpeaker, DeviceClosesAfterTheWaveHasBeenIdleAWhile) {
-  const auto path = diskAudioFile("idle");
+  const ScratchFile audio("idle.raw");
+  useDiskAudio(audio);
+  const std::filesystem::path path = audio.path();
   SdlSpeaker speaker(false);
   speaker.queue(784, 50ms);
   waitForSamples(path, 4800);
@@ -129,7 +121,9 @@ TEST(SdlSpeaker, DeviceClosesAfterTheWaveHasBeenIdleAWhile) {
 }
 
 TEST(SdlSpeaker, MutedSpeakerNeverOpensADevice) {
-  const auto path = diskAudioFile("muted");
+  const ScratchFile audio("muted.raw");
+  useDiskAudio(audio);
+  const std::filesystem::path path = audio.path();
   {
     SdlSpeaker speaker(true);
     speaker.queue(784, 200ms);

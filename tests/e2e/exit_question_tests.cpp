@@ -6,15 +6,12 @@
 
 #include <chrono>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "e2e_fixtures.h"
-#include "face_text.h"
-#include "sound_capture.h"
-#include "tmux_session.h"
+#include "tests/support/clock_in_tmux.h"
+#include "tests/support/sound_capture.h"
 
 using namespace std::chrono_literals;
 
@@ -23,8 +20,8 @@ using Clock = std::chrono::steady_clock;
 
 // The name in yellow, the address in light magenta, two blanks between them.
 std::string creditFace() {
-  return withRow19(frozenFace(), " Blockclock Team  clock@example.org",
-                   ".eeeeeeeeee.eeee..ddddddddddddddddd" + std::string(45, '.'));
+  return withRow(frozenFace(), 19, " Blockclock Team  clock@example.org",
+                 ".eeeeeeeeee.eeee..ddddddddddddddddd" + std::string(45, '.'));
 }
 
 std::string blankFace() {
@@ -36,22 +33,12 @@ std::string blankFace() {
   return face;
 }
 
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream stream(text);
-  std::string line;
-  while (std::getline(stream, line)) {
-    lines.push_back(line);
-  }
-  return lines;
-}
-
 class DialogOnFakeTime : public ClockOnFakeTimeTest {
  protected:
   // The grid reads `face` now, a while after a key that should have changed nothing.
   static void expectFaceStays(TmuxSession& session, const std::string& face, const char* name) {
     std::this_thread::sleep_for(200ms);
-    const std::string differences = faceTextDifferences(face, session.captureGrid().faceText());
+    const std::string differences = faceDifferences(face, session.captureGrid().text());
     EXPECT_EQ(differences, "") << "not the " << name << " any more; the pane showed:\n"
                                << session.lastCapture();
   }
@@ -91,8 +78,7 @@ TEST_F(DialogOnFakeTime, CreditKeyShowsTheCreditForThreeSeconds) {
   expectFace(session, creditFace(), "credit", 1s);
 
   std::this_thread::sleep_until(sent + 2500ms);
-  const std::string differences =
-      faceTextDifferences(creditFace(), session.captureGrid().faceText());
+  const std::string differences = faceDifferences(creditFace(), session.captureGrid().text());
   EXPECT_EQ(differences, "") << "the credit went before 2.5 s; the pane showed:\n"
                              << session.lastCapture();
 
@@ -129,11 +115,10 @@ TEST_F(DialogOnFakeTime, KeysThatAreNotAnswersLeaveTheQuestion) {
 
 TEST_F(DialogOnFakeTime, YesSaysFarewellAndGivesTheTerminalBack) {
   const ScratchFile audio("farewell.raw");
-  TmuxSession session(80, 30,
-                      paneAroundClock(clockInPane(
-                          "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shellQuote(audio.path()) +
-                              " " + fakeTimeVariables(frozenMoment),
-                          "")));
+  TmuxSession session(
+      80, 30,
+      paneAroundClock(clockInPane(
+          diskAudioVariables(audio.path()) + " " + fakeTimeVariables(frozenMoment), "")));
   ASSERT_TRUE(session.started()) << session.startError();
   expectFace(session, frozenFace(), "face at 10:07:09");
   const pid_t clock = session.findProcess("blockclock");
@@ -153,16 +138,7 @@ TEST_F(DialogOnFakeTime, YesSaysFarewellAndGivesTheTerminalBack) {
   EXPECT_LE(took.count(), 4500);
 
   // The shell's screen as it was, the cursor shown, the clock's own screen gone.
-  ASSERT_TRUE(session.waitForText("EXIT=")) << session.lastCapture();
-  const std::vector<std::string> lines = splitLines(session.capturePlain());
-  ASSERT_GE(lines.size(), 2U) << session.lastCapture();
-  EXPECT_EQ(lines[0], lineBeforeClock);
-  EXPECT_EQ(lines[1], "EXIT=0");
-  for (std::size_t i = 2; i < lines.size(); ++i) {
-    EXPECT_EQ(lines[i], "") << "line " << i;
-  }
-  EXPECT_EQ(session.paneFormat("#{alternate_on}"), "0");
-  EXPECT_EQ(session.paneFormat("#{cursor_flag}"), "1");
+  expectShellScreenBack(session, "EXIT=0");
 
   // Rising tones of a tick each for Esc; after Y falling ones of 10, 10 and 15 ticks of 1/18.2 s.
   const HeardSound heard = splitIntoPieces(readDiskAudio(audio.path()));

@@ -6,10 +6,10 @@
 
 #include "display/text_ops.h"
 #include "display/time_reading.h"
-#include "face_text.h"
-#include "fake_machine.h"
 #include "services/speaker_clock.h"
 #include "services/text_console.h"
+#include "tests/support/clock_on_timeline.h"
+#include "tests/support/face.h"
 
 namespace {
 
@@ -91,12 +91,11 @@ TEST(TextOps, LeftAndRightText) {
 }
 
 TEST(WriteTimeLine, YellowCaptionAndGreenTimeOnRowOne) {
-  TextConsole console;
+  ClockOnTimeline run(clockTime(17, 45, 3));
+  TextConsole& console = run.console;
   console.setTextMode();
-  FakeMachine machine(console, clockTime(17, 45, 3));
-  SpeakerClock clock(machine, console);
 
-  writeTimeLine(console, clock);
+  writeTimeLine(console, run.clock);
 
   EXPECT_EQ(rowCharacters(console, 1),
             " Time: 17:45:03                                                                 ");

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_machine.h"
 #include "services/speaker_clock.h"
+#include "tests/support/clock_on_timeline.h"
 
 namespace {
 
@@ -17,23 +17,11 @@ constexpr Machine::Duration fifteenTicks = 824'175'824ns;
 constexpr Machine::Duration ticks36 = 1'978'021'978ns;
 constexpr Machine::Duration ticks55 = 3'021'978'022ns;
 
-struct Rig {
-  TextConsole console;
-  FakeMachine machine;
-  SpeakerClock speaker;
-
-  explicit Rig(Machine::Duration startSinceMidnight = clockTime(10, 0, 0))
-      : machine(console, startSinceMidnight), speaker(machine, console) {
-    // No test here should need more than a minute; a runaway wait ends the run.
-    machine.endAt(60s);
-  }
-};
-
 TEST(SpeakerClock, TonesInARowSoundOneAfterAnother) {
-  Rig rig;
-  rig.speaker.playTone(1000, 1);
-  rig.speaker.playTone(2000, 1);
-  rig.speaker.playTone(3000, 1);
+  ClockOnTimeline rig;
+  rig.clock.playTone(1000, 1);
+  rig.clock.playTone(2000, 1);
+  rig.clock.playTone(3000, 1);
   const std::vector<Sound> expected = {
       {0ns, 1000, oneTick},
       {oneTick, 2000, oneTick},
@@ -46,21 +34,21 @@ TEST(SpeakerClock, TonesInARowSoundOneAfterAnother) {
 }
 
 TEST(SpeakerClock, ZeroTicksSilencesAtOnceWithoutWaiting) {
-  Rig rig;
-  rig.speaker.playTone(440, 15);
-  rig.speaker.playTone(440, 0);
+  ClockOnTimeline rig;
+  rig.clock.playTone(440, 15);
+  rig.clock.playTone(440, 0);
   EXPECT_EQ(rig.machine.silences(), 1);
   EXPECT_EQ(rig.machine.elapsed(), 0ns);
   // Nothing sounds any more, so the next tone need not wait for the silenced one.
-  rig.speaker.playTone(880, 1);
+  rig.clock.playTone(880, 1);
   const std::vector<Sound> expected = {{0ns, 440, fifteenTicks}, {0ns, 880, oneTick}};
   EXPECT_EQ(rig.machine.sounds(), expected);
   EXPECT_EQ(rig.machine.elapsed(), 0ns);
 }
 
 TEST(SpeakerClock, ChimeQueuesItsNotesAndRestsAndReturnsWhenTheyEnd) {
-  Rig rig;
-  rig.speaker.playTune("T60 o3  L20 Gg L8 E-");
+  ClockOnTimeline rig;
+  rig.clock.playTune("T60 o3  L20 Gg L8 E-");
   const std::vector<Sound> expected = {
       {0ms, 784, 175ms}, {175ms, 0, 25ms},       {200ms, 784, 175ms},
       {375ms, 0, 25ms},  {400ms, 622, 437500us}, {837500us, 0, 62500us},
@@ -70,9 +58,9 @@ TEST(SpeakerClock, ChimeQueuesItsNotesAndRestsAndReturnsWhenTheyEnd) {
 }
 
 TEST(SpeakerClock, TuneFollowsAToneThatStillSounds) {
-  Rig rig;
-  rig.speaker.playTone(440, 15);
-  rig.speaker.playTune("T60 O3 L20 G");
+  ClockOnTimeline rig;
+  rig.clock.playTone(440, 15);
+  rig.clock.playTune("T60 O3 L20 G");
   const std::vector<Sound> expected = {
       {0ns, 440, fifteenTicks}, {fifteenTicks, 784, 175ms}, {fifteenTicks + 175ms, 0, 25ms}};
   EXPECT_EQ(rig.machine.sounds(), expected);
@@ -80,10 +68,10 @@ TEST(SpeakerClock, TuneFollowsAToneThatStillSounds) {
 }
 
 TEST(SpeakerClock, TuneSettingsLastFromOneTuneToTheNext) {
-  Rig rig;
-  rig.speaker.playTune("O3 L8");
+  ClockOnTimeline rig;
+  rig.clock.playTune("O3 L8");
   EXPECT_TRUE(rig.machine.sounds().empty());
-  rig.speaker.playTune("C");
+  rig.clock.playTune("C");
   const std::vector<Sound> expected = {{0ns, 523, 218750us}, {218750us, 0, 31250us}};
   EXPECT_EQ(rig.machine.sounds(), expected);
   EXPECT_EQ(rig.machine.elapsed(), 250ms);
@@ -103,34 +91,34 @@ TEST(SpeakerClock, PauseWaitsWholeTicks) {
   };
   for (const PauseCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.seconds) + " s");
-    Rig rig;
-    rig.speaker.pauseSeconds(c.seconds);
+    ClockOnTimeline rig;
+    rig.clock.pauseSeconds(c.seconds);
     EXPECT_EQ(rig.machine.elapsed(), c.waited);
     EXPECT_TRUE(rig.machine.sounds().empty());
   }
 }
 
 TEST(SpeakerClock, KeyEndsThePauseAndStaysQueued) {
-  Rig rig;
+  ClockOnTimeline rig;
   rig.machine.typeKeyAt(500ms, "x");
-  rig.speaker.pauseSeconds(2);
+  rig.clock.pauseSeconds(2);
   EXPECT_EQ(rig.machine.elapsed(), 500ms);
   EXPECT_EQ(rig.console.readKey(), "x");
   EXPECT_EQ(rig.console.readKey(), "");
 }
 
 TEST(SpeakerClock, PauseOfZeroWaitsForAKeyOnly) {
-  Rig rig;
+  ClockOnTimeline rig;
   rig.machine.typeKeyAt(7s, "a");
-  rig.speaker.pauseSeconds(0);
+  rig.clock.pauseSeconds(0);
   EXPECT_EQ(rig.machine.elapsed(), 7s);
   EXPECT_EQ(rig.console.readKey(), "a");
 }
 
 TEST(SpeakerClock, ToneSoundsOnThroughAPause) {
-  Rig rig;
-  rig.speaker.playTone(440, 15);
-  rig.speaker.pauseSeconds(2);
+  ClockOnTimeline rig;
+  rig.clock.playTone(440, 15);
+  rig.clock.pauseSeconds(2);
   EXPECT_EQ(rig.machine.silences(), 0);
   const std::vector<Sound> expected = {{0ns, 440, fifteenTicks}};
   EXPECT_EQ(rig.machine.sounds(), expected);
@@ -151,8 +139,8 @@ TEST(SpeakerClock, TimeOfDayRoundsToTheNearestSecond) {
   };
   for (const TimeCase& c : cases) {
     SCOPED_TRACE(c.text);
-    Rig rig(c.sinceMidnight);
-    EXPECT_EQ(rig.speaker.timeOfDay(), c.text);
+    ClockOnTimeline rig(c.sinceMidnight);
+    EXPECT_EQ(rig.clock.timeOfDay(), c.text);
   }
 }
 
@@ -172,12 +160,12 @@ TEST(SpeakerClock, WaitForChangeEndsAtTheNextHalfSecondOrAKey) {
   };
   for (const ChangeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig rig(c.start);
+    ClockOnTimeline rig(c.start);
     if (c.keyAt > 0ns) {
       rig.machine.typeKeyAt(c.keyAt, "k");
     }
-    rig.speaker.timeOfDay();  // what the pass before the wait showed
-    rig.speaker.waitForChange();
+    rig.clock.timeOfDay();  // what the pass before the wait showed
+    rig.clock.waitForChange();
     EXPECT_EQ(rig.machine.elapsed(), c.returnsAfter);
   }
 }
@@ -185,20 +173,20 @@ TEST(SpeakerClock, WaitForChangeEndsAtTheNextHalfSecondOrAKey) {
 TEST(SpeakerClock, WaitForChangeReturnsAtOnceWhenTheClockAlreadyMovedOn) {
   // A pass that plays the chime from 13:00:00.6 ends after 13:00:01.5: the second it missed must
   // be shown at once, not a second later.
-  Rig rig(clockTime(13, 0, 0, 600ms));
-  EXPECT_EQ(rig.speaker.timeOfDay(), "13:00:01");
-  rig.speaker.playTune("T60 o3 L20 Gg L8 E-");
+  ClockOnTimeline rig(clockTime(13, 0, 0, 600ms));
+  EXPECT_EQ(rig.clock.timeOfDay(), "13:00:01");
+  rig.clock.playTune("T60 o3 L20 Gg L8 E-");
   EXPECT_EQ(rig.machine.elapsed(), 900ms);
-  rig.speaker.waitForChange();
+  rig.clock.waitForChange();
   EXPECT_EQ(rig.machine.elapsed(), 900ms);
-  EXPECT_EQ(rig.speaker.timeOfDay(), "13:00:02");
+  EXPECT_EQ(rig.clock.timeOfDay(), "13:00:02");
 }
 
 TEST(SpeakerClock, LimitsOfTheArgumentsAreLegal) {
-  Rig rig;
-  rig.speaker.playTone(37, 1);
-  rig.speaker.playTone(32767, 65535);
-  rig.speaker.playTone(32767, 0);
+  ClockOnTimeline rig;
+  rig.clock.playTone(37, 1);
+  rig.clock.playTone(32767, 65535);
+  rig.clock.playTone(32767, 0);
   const std::vector<Sound> expected = {
       {0ns, 37, oneTick}, {oneTick, 32767, 3'600'824'175'824ns},  // 65535 ticks
   };
@@ -222,8 +210,8 @@ TEST(SpeakerClockDeathTest, IllegalArgumentsEndTheProgram) {
   };
   for (const IllegalCase& c : cases) {
     SCOPED_TRACE(c.name);
-    Rig rig;
-    EXPECT_EXIT(c.call(rig.speaker), testing::ExitedWithCode(1), "Illegal function call");
+    ClockOnTimeline rig;
+    EXPECT_EXIT(c.call(rig.clock), testing::ExitedWithCode(1), "Illegal function call");
   }
 }
 

@@ -16,65 +16,18 @@
 #include "display/seconds_bar.h"
 #include "display/static_frame.h"
 #include "display/time_reading.h"
-#include "face_text.h"
-#include "fake_machine.h"
 #include "services/speaker_clock.h"
 #include "services/text_console.h"
+#include "tests/support/clock_on_timeline.h"
+#include "tests/support/face.h"
 
 namespace {
 
 using Duration = Machine::Duration;
 
-// The face as the fixtures in tests/data/faces hold it: the 30 lines of characters with their
-// trailing blanks dropped, a separator line, then the 30 lines of colours.
-std::string faceText(const TextConsole& console) {
-  const std::string characters = faceCharacters(console);
-  std::string text;
-  std::size_t lineStart = 0;
-  while (lineStart < characters.size()) {
-    const std::size_t lineEnd = characters.find('\n', lineStart);
-    std::string line = characters.substr(lineStart, lineEnd - lineStart);
-    line.erase(line.find_last_not_of(' ') + 1);
-    text += line + '\n';
-    lineStart = lineEnd + 1;
-  }
-  return text + "--- colours ---\n" + faceColours(console);
-}
-
-std::string faceFixture(const std::string& name) { return readTestData("faces/" + name + ".txt"); }
-
-std::vector<std::string> linesOf(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t lineStart = 0;
-  while (lineStart < text.size()) {
-    const std::size_t lineEnd = std::min(text.find('\n', lineStart), text.size());
-    lines.push_back(text.substr(lineStart, lineEnd - lineStart));
-    lineStart = lineEnd + 1;
-  }
-  return lines;
-}
-
-// The lines where two face texts differ, each shown as it reads on screen.
-std::string faceDifferences(const std::string& expected, const std::string& actual) {
-  const std::vector<std::string> want = linesOf(expected);
-  const std::vector<std::string> got = linesOf(actual);
-  std::string differences;
-  for (std::size_t line = 0; line < std::max(want.size(), got.size()); ++line) {
-    const std::string wanted = line < want.size() ? want[line] : "(no line)";
-    const std::string shown = line < got.size() ? got[line] : "(no line)";
-    if (wanted == shown) {
-      continue;
-    }
-    const std::size_t row = line % (consoleRows + 1) + 1;
-    differences += (line < consoleRows ? "characters row " : "colours row ") + std::to_string(row) +
-                   "\n  expected: |" + wanted + "|\n  actual:   |" + shown + "|\n";
-  }
-  return differences;
-}
-
 // Compares a screen with a fixture and lists only the rows that differ.
 void expectFace(const TextConsole& screen, const std::string& fixture) {
-  const std::string differences = faceDifferences(faceFixture(fixture), faceText(screen));
+  const std::string differences = faceDifferences(goldenFace(fixture), faceOf(screen).text());
   EXPECT_TRUE(differences.empty())
       << "the face differs from tests/data/faces/" << fixture << ".txt:\n"
       << differences;
@@ -90,82 +43,11 @@ double milliseconds(Duration span) {
   return std::chrono::duration<double, std::milli>(span).count();
 }
 
-std::string timeLineOf(const TextConsole& console) {
-  return rowCharacters(console, 1).substr(7, 8);
+// A cleared grid with the frame drawn, ready for single passes.
+void drawFrame(TextConsole& console) {
+  console.setTextMode();
+  drawStaticFrame(console);
 }
-
-// What the screen showed when the program waited.
-struct Snapshot {
-  Duration at;
-  TextConsole screen;
-  std::size_t sounds;  // sound pieces queued so far
-};
-
-// The whole program on a test timeline, with the screen taken at every wait.
-class ClockRun {
- public:
-  explicit ClockRun(Duration startSinceMidnight)
-      : machine_(console_, startSinceMidnight), clock_(machine_, console_) {
-    machine_.onWait([this](Duration at) {
-      snapshots_.push_back({at, console_, machine_.sounds().size()});
-      if (atWait_) {
-        atWait_(snapshots_.size());
-      }
-    });
-  }
-
-  FakeMachine& machine() { return machine_; }
-  // Runs after each snapshot with the number of waits so far.
-  void atWait(std::function<void(std::size_t)> hook) { atWait_ = std::move(hook); }
-
-  void runFor(Duration span) {
-    machine_.endAt(span);
-    try {
-      runClock(console_, clock_);
-    } catch (const FakeMachine::RunOver&) {
-    }
-  }
-
-  const std::vector<Snapshot>& snapshots() const { return snapshots_; }
-
-  // The first or last wait while the Time line showed this time.
-  const Snapshot* firstShowing(std::string_view time) const {
-    for (const Snapshot& snapshot : snapshots_) {
-      if (timeLineOf(snapshot.screen) == time) {
-        return &snapshot;
-      }
-    }
-    return nullptr;
-  }
-  const Snapshot* lastShowing(std::string_view time) const {
-    const Snapshot* last = nullptr;
-    for (const Snapshot& snapshot : snapshots_) {
-      if (timeLineOf(snapshot.screen) == time) {
-        last = &snapshot;
-      }
-    }
-    return last;
-  }
-
- private:
-  TextConsole console_;
-  FakeMachine machine_;
-  SpeakerClock clock_;
-  std::vector<Snapshot> snapshots_;
-  std::function<void(std::size_t)> atWait_;
-};
-
-// A cleared grid with the frame drawn, ready for single passes at a set time.
-struct FramedConsole {
-  explicit FramedConsole(Duration startSinceMidnight)
-      : machine(console, startSinceMidnight), clock(machine, console) {
-    console.setTextMode();
-    drawStaticFrame(console);
-  }
-  TextConsole console;
-  FakeMachine machine;
-  SpeakerClock clock;
-};
 
 struct FaceCase {
   Duration start;
@@ -194,14 +76,26 @@ TEST(GoldenFaces, FirstPassDrawsTheWholeFace) {
   };
   for (const FaceCase& c : cases) {
     SCOPED_TRACE(c.time);
-    ClockRun run(c.start);
-    run.runFor(1s);
+    ClockOnTimeline run(c.start);
+    run.keepScreens();
+    run.runClockUntil(1s);
     // The last wait of that second: at the top of an hour, after the tune and the frame redraw.
     const Snapshot* shown = run.lastShowing(c.time);
     ASSERT_NE(shown, nullptr);
     expectFace(shown->screen, c.fixture);
   }
 }
+
+// A block of cells as cellsDrawn shows it before the second turns (empty: not checked) and after.
+struct CellsChanged {
+  const char* name;
+  int top;
+  int left;
+  int rows;
+  int columns;
+  std::string before;
+  std::string after;
+};
 
 struct TransitionCase {
   const char* name;
@@ -210,83 +104,95 @@ struct TransitionCase {
   std::string beforeFixture;
   std::string after;
   std::string afterFixture;
+  std::vector<CellsChanged> cells;
 };
 
 TEST(RunningDisplay, EachNewSecondLeavesNothingOfThePreviousFace) {
   // A face drawn over the previous one must be exactly the face drawn on a cleared grid.
   const std::vector<TransitionCase> cases = {
-      {"9 to 10: 17 to 16 columns", clockTime(9, 59, 59), "09:59:59", "095959", "10:00:00",
-       "100000"},
-      {"11 to 12: A to P", clockTime(11, 59, 59), "11:59:59", "115959", "12:00:00", "120000"},
-      {"midnight: 11 to 0, P to A", clockTime(23, 59, 59), "23:59:59", "235959", "00:00:00",
-       "000000"},
+      {"9 to 10: 17 to 16 columns",
+       clockTime(9, 59, 59),
+       "09:59:59",
+       "095959",
+       "10:00:00",
+       "100000",
+       {{"hour ten blanks the column the nine reached", 10, 3, 7, 17,
+         "       ##########\n"
+         "       ##      ##\n"
+         "       ##      ##\n"
+         "       ##########\n"
+         "               ##\n"
+         "               ##\n"
+         "       ##########\n",
+         "##    ########## \n"
+         "##    ##      ## \n"
+         "##    ##      ## \n"
+         "##    ##      ## \n"
+         "##    ##      ## \n"
+         "##    ##      ## \n"
+         "##    ########## \n"}}},
+      {"11 to 12: A to P",
+       clockTime(11, 59, 59),
+       "11:59:59",
+       "115959",
+       "12:00:00",
+       "120000",
+       {{"the P takes the A's right-hand blocks away", 24, 55, 3, 10,
+         "##      ##\n"
+         "##      ##\n"
+         "##      ##\n",
+         "##        \n"
+         "##        \n"
+         "##        \n"}}},
+      {"midnight: 11 to 0, P to A",
+       clockTime(23, 59, 59),
+       "23:59:59",
+       "235959",
+       "00:00:00",
+       "000000",
+       {{"midnight gives the A its right-hand blocks back", 24, 55, 3, 10,
+         "##        \n"
+         "##        \n"
+         "##        \n",
+         "##      ##\n"
+         "##      ##\n"
+         "##      ##\n"},
+        {"hour 0 is drawn whole", 10, 3, 7, 17, "",
+         "       ##########\n"
+         "       ##      ##\n"
+         "       ##      ##\n"
+         "       ##      ##\n"
+         "       ##      ##\n"
+         "       ##      ##\n"
+         "       ##########\n"}}},
   };
   for (const TransitionCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ClockRun run(c.start);
-    run.runFor(2500ms);
+    ClockOnTimeline run(c.start);
+    run.keepScreens();
+    run.runClockUntil(2500ms);
     const Snapshot* before = run.lastShowing(c.before);
     const Snapshot* after = run.lastShowing(c.after);
     ASSERT_NE(before, nullptr);
     ASSERT_NE(after, nullptr);
     expectFace(before->screen, c.beforeFixture);
     expectFace(after->screen, c.afterFixture);
+    for (const CellsChanged& cells : c.cells) {
+      SCOPED_TRACE(cells.name);
+      if (!cells.before.empty()) {
+        EXPECT_EQ(cellsDrawn(before->screen, cells.top, cells.left, cells.rows, cells.columns),
+                  cells.before);
+      }
+      EXPECT_EQ(cellsDrawn(after->screen, cells.top, cells.left, cells.rows, cells.columns),
+                cells.after);
+    }
   }
 }
 
-TEST(RunningDisplay, HourTenBlanksTheColumnTheNineReached) {
-  ClockRun run(clockTime(9, 59, 59));
-  run.runFor(1s);
-  const Snapshot* nine = run.lastShowing("09:59:59");
-  const Snapshot* ten = run.lastShowing("10:00:00");
-  ASSERT_NE(nine, nullptr);
-  ASSERT_NE(ten, nullptr);
-  EXPECT_EQ(cellsDrawn(nine->screen, 10, 3, 7, 17),
-            "       ##########\n"
-            "       ##      ##\n"
-            "       ##      ##\n"
-            "       ##########\n"
-            "               ##\n"
-            "               ##\n"
-            "       ##########\n");
-  EXPECT_EQ(cellsDrawn(ten->screen, 10, 3, 7, 17),
-            "##    ########## \n"
-            "##    ##      ## \n"
-            "##    ##      ## \n"
-            "##    ##      ## \n"
-            "##    ##      ## \n"
-            "##    ##      ## \n"
-            "##    ########## \n");
-}
-
-TEST(RunningDisplay, MidnightGivesTheAItsRightHandBlocksBack) {
-  ClockRun run(clockTime(23, 59, 59));
-  run.runFor(2s);
-  const Snapshot* p = run.lastShowing("23:59:59");
-  const Snapshot* a = run.lastShowing("00:00:00");
-  ASSERT_NE(p, nullptr);
-  ASSERT_NE(a, nullptr);
-  EXPECT_EQ(cellsDrawn(p->screen, 24, 55, 3, 10),
-            "##        \n"
-            "##        \n"
-            "##        \n");
-  EXPECT_EQ(cellsDrawn(a->screen, 24, 55, 3, 10),
-            "##      ##\n"
-            "##      ##\n"
-            "##      ##\n");
-  EXPECT_EQ(cellsDrawn(a->screen, 10, 3, 7, 17),
-            "       ##########\n"
-            "       ##      ##\n"
-            "       ##      ##\n"
-            "       ##      ##\n"
-            "       ##      ##\n"
-            "       ##      ##\n"
-            "       ##########\n");
-}
-
 TEST(SecondsBar, GrowsEachSecondAndEmptiesOnlyAtSecondZero) {
-  ClockRun run(clockTime(17, 45, 58));
-  run.runFor(3s);
+  ClockOnTimeline run(clockTime(17, 45, 58));
+  run.keepScreens();
+  run.runClockUntil(3s);
   const std::vector<std::pair<std::string, int>> barAt = {
       {"17:45:58", 58}, {"17:45:59", 59}, {"17:46:00", 0}, {"17:46:01", 1}};
   for (const auto& [time, red] : barAt) {
@@ -294,7 +200,7 @@ TEST(SecondsBar, GrowsEachSecondAndEmptiesOnlyAtSecondZero) {
     ASSERT_NE(run.firstShowing(time), nullptr);
   }
   // Every wait, not only the last of each second: the bar is never shorter than its second.
-  for (const Snapshot& snapshot : run.snapshots()) {
+  for (const Snapshot& snapshot : run.screens()) {
     const std::string time = timeLineOf(snapshot.screen);
     SCOPED_TRACE(time);
     int red = -1;
@@ -307,16 +213,16 @@ TEST(SecondsBar, GrowsEachSecondAndEmptiesOnlyAtSecondZero) {
 }
 
 TEST(SecondsBar, ASkippedSecondMakesTheBarJump) {
-  ClockRun run(clockTime(10, 20, 14));
-  run.atWait([&run](std::size_t waits) {
+  ClockOnTimeline run(clockTime(10, 20, 14));
+  run.keepScreens([&run](std::size_t waits) {
     if (waits == 1) {
-      run.machine().jumpWallClock(1s);
+      run.machine.jumpWallClock(1s);
     }
   });
-  run.runFor(700ms);
-  ASSERT_GE(run.snapshots().size(), 2u);
-  const TextConsole& first = run.snapshots()[0].screen;
-  const TextConsole& second = run.snapshots()[1].screen;
+  run.runClockUntil(700ms);
+  ASSERT_GE(run.screens().size(), 2u);
+  const TextConsole& first = run.screens()[0].screen;
+  const TextConsole& second = run.screens()[1].screen;
   EXPECT_EQ(timeLineOf(first), "10:20:14");
   EXPECT_EQ(rowColours(first, 7), stripColours(14));
   EXPECT_EQ(timeLineOf(second), "10:20:16");
@@ -324,10 +230,11 @@ TEST(SecondsBar, ASkippedSecondMakesTheBarJump) {
 }
 
 TEST(SecondsBar, StartingMidMinuteShowsTheWholeBarAtOnce) {
-  ClockRun run(clockTime(10, 20, 37));
-  run.runFor(100ms);
-  ASSERT_FALSE(run.snapshots().empty());
-  const TextConsole& screen = run.snapshots()[0].screen;
+  ClockOnTimeline run(clockTime(10, 20, 37));
+  run.keepScreens();
+  run.runClockUntil(100ms);
+  ASSERT_FALSE(run.screens().empty());
+  const TextConsole& screen = run.screens()[0].screen;
   EXPECT_EQ(rowColours(screen, 7), stripColours(37));
   EXPECT_EQ(cellsDrawn(screen, 7, 1, 1, 80),
             "\xB3 ############################################################################ "
@@ -348,15 +255,15 @@ TEST(SecondsBar, SecondTextsOutsideTheMinuteDrawNothing) {
   for (const BarCase& c : cases) {
     SCOPED_TRACE("\"" + c.secondText + "\"");
     TextConsole console;
-    console.setTextMode();
-    drawStaticFrame(console);
+    drawFrame(console);
     EXPECT_EQ(drawSecondsBar(console, c.secondText), c.minuteTurn);
     EXPECT_EQ(rowColours(console, 7), stripColours(c.red));
   }
 }
 
 TEST(StaticFrame, RedrawLeavesTheTimeElementsAlone) {
-  FramedConsole framed(clockTime(17, 46, 0));
+  ClockOnTimeline framed(clockTime(17, 46, 0));
+  drawFrame(framed.console);
   ASSERT_EQ(runDisplayPass(framed.console, framed.clock), PassOutcome::frameAgain);
   expectFace(framed.console, "174600");
   ASSERT_FALSE(HasFailure());
@@ -366,17 +273,18 @@ TEST(StaticFrame, RedrawLeavesTheTimeElementsAlone) {
 }
 
 TEST(StaticFrame, RedrawOverAFullBarLeavesTheBareStrip) {
-  FramedConsole framed(clockTime(23, 59, 59));
+  ClockOnTimeline framed(clockTime(23, 59, 59));
+  drawFrame(framed.console);
   ASSERT_EQ(runDisplayPass(framed.console, framed.clock), PassOutcome::nextPass);
   expectFace(framed.console, "235959");
   ASSERT_FALSE(HasFailure());
   drawStaticFrame(framed.console);
   EXPECT_EQ(rowColours(framed.console, 7), stripColours(0));
   // Every other cell keeps what the pass drew.
-  std::string expected = faceFixture("235959");
+  std::string expected = goldenFace("235959");
   const std::string fullBar = stripColours(59);
   expected.replace(expected.find(fullBar), fullBar.size(), stripColours(0));
-  const std::string differences = faceDifferences(expected, faceText(framed.console));
+  const std::string differences = faceDifferences(expected, faceOf(framed.console).text());
   EXPECT_TRUE(differences.empty()) << differences;
 }
 
@@ -391,7 +299,8 @@ TEST(BigDigits, ValuesOutsideAFieldsKeysDrawNothing) {
   };
   for (const OffKeyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    FramedConsole framed(clockTime(8, 5, 9));
+    ClockOnTimeline framed(clockTime(8, 5, 9));
+    drawFrame(framed.console);
     runDisplayPass(framed.console, framed.clock);
     drawBigDigits(framed.console, c.reading);
     expectFace(framed.console, "080509");
@@ -434,7 +343,8 @@ TEST(HourlyChime, PlaysOnlyWhenMinutesAndSecondsReadZero) {
   };
   for (const ChimeCase& c : cases) {
     SCOPED_TRACE(c.time);
-    FramedConsole framed(c.start);
+    ClockOnTimeline framed(c.start);
+    drawFrame(framed.console);
     runDisplayPass(framed.console, framed.clock);
     ASSERT_EQ(timeLineOf(framed.console), c.time);
     if (c.plays) {
@@ -454,22 +364,21 @@ TEST(HourlyChime, MatchesTheWholeMinutesAndSecondsText) {
   };
   for (const auto& [text, plays] : cases) {
     SCOPED_TRACE("\"" + text + "\"");
-    TextConsole console;
-    FakeMachine machine(console, clockTime(13, 0, 0));
-    SpeakerClock clock(machine, console);
-    playHourlyChime(clock, text);
-    EXPECT_EQ(!machine.sounds().empty(), plays);
+    ClockOnTimeline chime(clockTime(13, 0, 0));
+    playHourlyChime(chime.clock, text);
+    EXPECT_EQ(!chime.machine.sounds().empty(), plays);
   }
 }
 
 TEST(HourlyChime, SoundsOnceAtTheTopOfTheHourAndTheBarEmptiesAfterIt) {
-  ClockRun run(clockTime(12, 59, 58));
-  run.runFor(4s);
+  ClockOnTimeline run(clockTime(12, 59, 58));
+  run.keepScreens();
+  run.runClockUntil(4s);
   // 12:59:58 and :59 take half a second and a second; the pass of 13:00:00 starts at 1.5 s.
-  expectChimeNotes(notesOf(run.machine().sounds()));
+  expectChimeNotes(notesOf(run.machine.sounds()));
   // One tune, from the one pass: its notes and rests follow each other from 1.5 s.
   std::vector<Duration> startTimes;
-  for (const FakeMachine::Sound& sound : run.machine().sounds()) {
+  for (const FakeMachine::Sound& sound : run.machine.sounds()) {
     startTimes.push_back(sound.startsAt);
   }
   EXPECT_EQ(startTimes, (std::vector<Duration>{1500ms, 1675ms, 1700ms, 1875ms, 1900ms, 2337500us}));
@@ -514,11 +423,12 @@ TEST(HourlyChime, NoKeyIsReadDuringSecondZero) {
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    ClockRun run(c.start);
-    run.machine().typeKeyAt(c.keyAt, "x");
-    run.runFor(c.keyAt + 1s);
+    ClockOnTimeline run(c.start);
+    run.keepScreens();
+    run.machine.typeKeyAt(c.keyAt, "x");
+    run.runClockUntil(c.keyAt + 1s);
     int waitsWithTheKey = 0;
-    for (const Snapshot& snapshot : run.snapshots()) {
+    for (const Snapshot& snapshot : run.screens()) {
       if (snapshot.at >= c.keyAt && timeLineOf(snapshot.screen) == c.secondZero) {
         EXPECT_EQ(snapshot.screen.keysWaiting(), 1u);
         ++waitsWithTheKey;

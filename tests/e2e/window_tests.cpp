@@ -1,4 +1,6 @@
-#include <SDL.h>
+// The real window on a virtual display: what it says without one, and the face, the question and
+// a signal's exit status read back from screenshots of Xvfb.
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -16,122 +18,12 @@
 #include <thread>
 #include <vector>
 
-#include "tests/tmux_session.h"
-#include "window/window_keys.h"
+#include "tests/support/clock_command.h"
+#include "tests/support/programs.h"
 
 namespace {
-using Keys = std::vector<std::string>;
 using Clock = std::chrono::steady_clock;
-
-// In a sanitizer build: no leak report at exit (the display libraries keep what they allocated
-// to the end), and a preloaded library (the fake time) is meant, not a mistake in the link order.
-std::string asanOptions() {
-  const char* given = std::getenv("ASAN_OPTIONS");
-  std::string options = given != nullptr && *given != '\0' ? std::string(given) + ":" : "";
-  return options + "detect_leaks=0:verify_asan_link_order=0";
-}
-
-// A key without a character: code 0, then the PC scan code.
-std::string scan(int code) { return std::string{'\0', static_cast<char>(code)}; }
-
-std::string printable(const std::string& text) {
-  std::string shown;
-  for (const unsigned char byte : text) {
-    shown += std::to_string(byte) + " ";
-  }
-  return shown;
-}
-
-struct KeyPressCase {
-  const char* label;
-  SDL_Keycode keycode;
-  std::uint16_t modifiers;
-  std::string text;
-};
-
-struct TypedCase {
-  const char* label;
-  std::string utf8;
-  Keys keys;
-};
 }  // namespace
-
-TEST(WindowKeys, KeyPressesWithoutTextBecomeKeyTexts) {
-  const std::vector<KeyPressCase> cases = {
-      {"Esc", SDLK_ESCAPE, KMOD_NONE, "\x1b"},
-      {"Esc with Shift", SDLK_ESCAPE, KMOD_LSHIFT, "\x1b"},
-      {"Enter", SDLK_RETURN, KMOD_NONE, "\r"},
-      {"keypad Enter", SDLK_KP_ENTER, KMOD_NUM, "\r"},
-      {"Backspace", SDLK_BACKSPACE, KMOD_NONE, "\b"},
-      {"Tab", SDLK_TAB, KMOD_NONE, "\t"},
-      {"Ctrl+C is an ordinary key", SDLK_c, KMOD_LCTRL, "\x03"},
-      {"Ctrl+A", SDLK_a, KMOD_LCTRL, "\x01"},
-      {"right Ctrl+Z", SDLK_z, KMOD_RCTRL, "\x1a"},
-      {"Ctrl+Shift+C", SDLK_c, KMOD_LCTRL | KMOD_LSHIFT, "\x03"},
-      {"Up", SDLK_UP, KMOD_NONE, scan(72)},
-      {"Down", SDLK_DOWN, KMOD_NONE, scan(80)},
-      {"Left", SDLK_LEFT, KMOD_NONE, scan(75)},
-      {"Right", SDLK_RIGHT, KMOD_NONE, scan(77)},
-      {"Home", SDLK_HOME, KMOD_NONE, scan(71)},
-      {"End", SDLK_END, KMOD_NONE, scan(79)},
-      {"PgUp", SDLK_PAGEUP, KMOD_NONE, scan(73)},
-      {"PgDn", SDLK_PAGEDOWN, KMOD_NONE, scan(81)},
-      {"Ins", SDLK_INSERT, KMOD_NONE, scan(82)},
-      {"Del", SDLK_DELETE, KMOD_NONE, scan(83)},
-      {"F1", SDLK_F1, KMOD_NONE, scan(59)},
-      {"F5", SDLK_F5, KMOD_NONE, scan(63)},
-      {"F10", SDLK_F10, KMOD_NONE, scan(68)},
-      {"F11", SDLK_F11, KMOD_NONE, scan(133)},
-      {"F12", SDLK_F12, KMOD_NONE, scan(134)},
-      {"Alt+Q", SDLK_q, KMOD_LALT, scan(16)},
-      {"Alt+P", SDLK_p, KMOD_LALT, scan(25)},
-      {"Alt+A", SDLK_a, KMOD_LALT, scan(30)},
-      {"Alt+L", SDLK_l, KMOD_LALT, scan(38)},
-      {"Alt+Z", SDLK_z, KMOD_LALT, scan(44)},
-      {"Alt+M", SDLK_m, KMOD_LALT, scan(50)},
-      {"right Alt+X", SDLK_x, KMOD_RALT, scan(45)},
-      {"Alt+Shift+E", SDLK_e, KMOD_LALT | KMOD_LSHIFT, scan(18)},
-      {"keypad 8 without Num Lock is Up", SDLK_KP_8, KMOD_NONE, scan(72)},
-      {"keypad 7 without Num Lock is Home", SDLK_KP_7, KMOD_NONE, scan(71)},
-      {"keypad point without Num Lock is Del", SDLK_KP_PERIOD, KMOD_NONE, scan(83)},
-      {"keypad 8 with Num Lock types its digit", SDLK_KP_8, KMOD_NUM, ""},
-      {"a letter types its text", SDLK_a, KMOD_NONE, ""},
-      {"a capital types its text", SDLK_a, KMOD_LSHIFT, ""},
-      {"a digit types its text", SDLK_1, KMOD_NONE, ""},
-      {"space types its text", SDLK_SPACE, KMOD_NONE, ""},
-      {"Ctrl+digit is nothing", SDLK_1, KMOD_LCTRL, ""},
-      {"Shift alone is nothing", SDLK_LSHIFT, KMOD_LSHIFT, ""},
-  };
-  for (const KeyPressCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    EXPECT_EQ(printable(keyTextForKeyPress(c.keycode, c.modifiers)), printable(c.text));
-  }
-}
-
-TEST(WindowKeys, TypedTextBecomesCodePageKeys) {
-  const std::vector<TypedCase> cases = {
-      {"letters", "aZ", {"a", "Z"}},
-      {"digits and punctuation", "1 ~", {"1", " ", "~"}},
-      {"é is the credit key 130", "\xC3\xA9", {"\x82"}},
-      {"Ä is 142", "\xC3\x84", {"\x8E"}},
-      {"letter then accented", "y\xC3\xA9", {"y", "\x82"}},
-      {"full block is 219", "\xE2\x96\x88", {"\xDB"}},
-      {"no-break space is 255", "\xC2\xA0", {"\xFF"}},
-      {"house symbol is 127", "\xE2\x8C\x82", {"\x7F"}},
-      {"euro sign is not in the code page", "\xE2\x82\xAC", {}},
-      {"smiley would be code 1: dropped", "\xE2\x98\xBA", {}},
-      {"arrow would be code 24: dropped", "\xE2\x86\x91", {}},
-      {"CJK dropped, ASCII kept", "\xE6\x97\xA5x", {"x"}},
-      {"a cut-off character is dropped", "\xC3", {}},
-      {"a stray continuation byte is dropped", "\xA9q", {"q"}},
-      {"an overlong form is dropped", "\xC0\xAF", {}},
-      {"empty", "", {}},
-  };
-  for (const TypedCase& c : cases) {
-    SCOPED_TRACE(c.label);
-    EXPECT_EQ(keyTextsForTypedText(c.utf8), c.keys);
-  }
-}
 
 TEST(WindowBackEnd, WithoutADisplayTheWindowSaysSoInOneLine) {
   struct Case {
@@ -141,11 +33,11 @@ TEST(WindowBackEnd, WithoutADisplayTheWindowSaysSoInOneLine) {
   const std::string binary = BLOCKCLOCK_BINARY;
   const std::vector<Case> cases = {
       {"--window with no display",
-       {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "ASAN_OPTIONS=" + asanOptions(), binary,
-        "--window", "--mute"}},
+       {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "ASAN_OPTIONS=" + sanitizerOptions(),
+        binary, "--window", "--mute"}},
       {"no terminal, a display that is not there",
-       {"env", "-u", "WAYLAND_DISPLAY", "DISPLAY=:31999", "ASAN_OPTIONS=" + asanOptions(), binary,
-        "--mute"}},
+       {"env", "-u", "WAYLAND_DISPLAY", "DISPLAY=:31999", "ASAN_OPTIONS=" + sanitizerOptions(),
+        binary, "--mute"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -231,7 +123,7 @@ class WindowClock {
       setenv("LD_PRELOAD", fakeTimeLibrary().c_str(), 1);
       setenv("FAKETIME", fakeTime.c_str(), 1);
       setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
-      setenv("ASAN_OPTIONS", asanOptions().c_str(), 1);
+      setenv("ASAN_OPTIONS", sanitizerOptions().c_str(), 1);
       execl(BLOCKCLOCK_BINARY, BLOCKCLOCK_BINARY, "--window", "--mute",
             static_cast<char*>(nullptr));
       _exit(127);

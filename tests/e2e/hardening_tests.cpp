@@ -1,6 +1,7 @@
 // The real binary in tmux under rough treatment: junk typed at it, a storm of resizes, terminals
-// with few colours or none, no sound device, and a terminal that goes away while hangups are
-// ignored. Whatever comes, the face stays whole, nothing else reaches the screen, and the
+// with few colours or none, no sound device, and a hangup while its parent ignores hangups (a
+// terminal that goes away then stands with the other ways to lose one, in terminal_tests.cpp).
+// Whatever comes, the face stays whole, nothing else reaches the screen, and the
 // process neither dies nor spins.
 
 #include <gtest/gtest.h>
@@ -21,10 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "e2e_fixtures.h"
-#include "face_text.h"
-#include "sound_capture.h"
-#include "tmux_session.h"
+#include "tests/support/clock_in_tmux.h"
+#include "tests/support/sound_capture.h"
 
 using namespace std::chrono_literals;
 
@@ -83,46 +82,6 @@ std::string layoutOf(const std::string& face) {
 
 constexpr int thirteenHundred = 13 * 3600;
 
-// Every cell of the pane outside the centred grid, when any of them is not blank.
-std::string markedOutsideGrid(const PaneScreen& screen) {
-  const int top = std::max(0, (screen.rows - 30) / 2);
-  const int left = std::max(0, (screen.columns - 80) / 2);
-  std::string found;
-  for (int row = 0; row < screen.rows; ++row) {
-    for (int column = 0; column < screen.columns; ++column) {
-      const bool inGrid = row >= top && row < top + 30 && column >= left && column < left + 80;
-      const std::string& text =
-          screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].text;
-      if (!inGrid && text != " ") {
-        found += "'" + text + "' at row " + std::to_string(row) + ", column " +
-                 std::to_string(column) + "\n";
-      }
-    }
-  }
-  return found;
-}
-
-// The bytes a process has read so far, from /proc; -1 when that cannot be seen.
-long long bytesReadBy(pid_t pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  std::string name;
-  long long value = 0;
-  while (io >> name >> value) {
-    if (name == "rchar:") {
-      return value;
-    }
-  }
-  return -1;
-}
-
-// The time a process has spent on a processor, in nanoseconds, from /proc; -1 when unknown.
-long long cpuNanoseconds(pid_t pid) {
-  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-  long long onCpu = -1;
-  schedstat >> onCpu;
-  return onCpu;
-}
-
 // tmux takes a command of 16 KiB at most (each byte costs three: "1b" and its end), and its time
 // for one grows faster than its length: 700 bytes take a few milliseconds, 4000 a quarter second.
 constexpr std::size_t bytesPerCommand = 700;
@@ -160,22 +119,7 @@ Bytes repeated(std::string_view unit, int times) {
   return bytes;
 }
 
-class HardenedClock : public ClockOnFakeTimeTest {
- protected:
-  static void expectNothingAroundGrid(TmuxSession& session) {
-    EXPECT_EQ(markedOutsideGrid(session.captureScreen()), "") << "the pane showed:\n"
-                                                              << session.lastCapture();
-  }
-
-  static pid_t clockProcess(TmuxSession& session) {
-    pid_t clock = -1;
-    session.waitFor([&] {
-      clock = session.findProcess("blockclock");
-      return clock > 0;
-    });
-    return clock;
-  }
-};
+class HardenedClock : public ClockOnFakeTimeTest {};
 }  // namespace
 
 TEST_F(HardenedClock, JunkTypedAtItIsNeverShownAndEscStillAsks) {
@@ -214,7 +158,7 @@ TEST_F(HardenedClock, JunkTypedAtItIsNeverShownAndEscStillAsks) {
   TmuxSession session(100, 34, paneAroundClock(clockInPane(fakeTimeVariables(frozenMoment))));
   ASSERT_TRUE(session.started()) << session.startError();
   expectFace(session, frozenFace(), "face of 10:07:09");
-  const pid_t clock = clockProcess(session);
+  const pid_t clock = session.waitForProcess("blockclock");
   ASSERT_GT(clock, 0) << session.lastCapture();
 
   for (const Case& c : cases) {
@@ -269,7 +213,7 @@ TEST_F(HardenedClock, KeyHeldThroughTheChimeOpensNoQuestion) {
       6s))
       << "the pane showed:\n"
       << session.lastCapture();
-  EXPECT_EQ(layoutOf(session.captureGrid().faceText()), layoutOf(readTestData("faces/130000.txt")))
+  EXPECT_EQ(layoutOf(session.captureGrid().text()), layoutOf(goldenFace("130000")))
       << "the pane showed:\n"
       << session.lastCapture();
 }
@@ -278,7 +222,7 @@ TEST_F(HardenedClock, ResizeStormLeavesAWholeCentredFaceAndAnIdleClock) {
   TmuxSession session(100, 34, paneAroundClock(clockInPane(fakeTimeVariables(frozenMoment))));
   ASSERT_TRUE(session.started()) << session.startError();
   expectFace(session, frozenFace(), "face of 10:07:09");
-  const pid_t clock = clockProcess(session);
+  const pid_t clock = session.waitForProcess("blockclock");
   ASSERT_GT(clock, 0) << session.lastCapture();
 
   // 49 sizes from 10x5 to 250x80, one tmux command each, as fast as they go; then 100x34.
@@ -406,8 +350,7 @@ TEST_F(HardenedClock, NoSoundDeviceKeepsTheTimeAndTheFaceClean) {
     EXPECT_LT(atFour->second - atTwo->second, 2500ms);
 
     EXPECT_EQ(session.capturePlain().find("ALSA"), std::string::npos) << session.lastCapture();
-    EXPECT_EQ(layoutOf(session.captureGrid().faceText()),
-              layoutOf(readTestData("faces/130000.txt")))
+    EXPECT_EQ(layoutOf(session.captureGrid().text()), layoutOf(goldenFace("130000")))
         << "the pane showed:\n"
         << session.lastCapture();
     expectNothingAroundGrid(session);
@@ -429,8 +372,7 @@ TEST_F(HardenedClock, MutedClockWritesNoSoundAcrossTheChime) {
     sessions.push_back(std::make_unique<TmuxSession>(
         100, 34,
         paneAroundClock(clockInPane(
-            "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shellQuote(audio.back()->path()) + " " +
-                fakeTimeVariables(beforeTheHour),
+            diskAudioVariables(audio.back()->path()) + " " + fakeTimeVariables(beforeTheHour),
             c.arguments))));
     ASSERT_TRUE(sessions.back()->started()) << c.label << ": " << sessions.back()->startError();
   }
@@ -438,7 +380,7 @@ TEST_F(HardenedClock, MutedClockWritesNoSoundAcrossTheChime) {
     SCOPED_TRACE(cases[i].label);
     TmuxSession& session = *sessions[i];
     const std::string& path = audio[i]->path();
-    const pid_t clock = clockProcess(session);
+    const pid_t clock = session.waitForProcess("blockclock");
     ASSERT_GT(clock, 0) << session.lastCapture();
     // Past the chime, which ends before 13:00:02 shows.
     std::optional<int> shown;
@@ -461,42 +403,16 @@ TEST_F(HardenedClock, MutedClockWritesNoSoundAcrossTheChime) {
   }
 }
 
-TEST_F(HardenedClock, EndsWhenItsTerminalGoesThoughHangupsAreIgnored) {
-  // nohup itself cannot start it here: it sends the output of a command run from a terminal to
-  // nohup.out. A shell that ignores hangups hands the clock the same ignored hangup.
-  for (const char* command : {"kill-pane", "kill-server"}) {
-    SCOPED_TRACE(command);
-    TmuxSession session(100, 34, "trap '' HUP; " + clockInPane() + "; echo EXIT=$?");
-    ASSERT_TRUE(session.started()) << session.startError();
-    EXPECT_TRUE(session.waitForText("Time:")) << session.lastCapture();
-    const pid_t clock = clockProcess(session);
-    ASSERT_GT(clock, 0) << session.lastCapture();
-    ASSERT_TRUE(session.tmux({command}));
-    EXPECT_TRUE(session.waitFor([&] { return !processRunning(clock); }, 1s))
-        << "the clock still runs";
-    if (processRunning(clock)) {
-      kill(clock, SIGKILL);
-    }
-  }
-}
-
 TEST_F(HardenedClock, HangupEndsItThoughItsParentIgnoresHangups) {
   // The pane's shell keeps ignoring hangups until the clock has ended, then sleeps as usual.
   TmuxSession session(
       100, 34, "trap '' HUP; " + clockInPane() + "; echo EXIT=$?; trap - HUP; exec sleep 60");
   ASSERT_TRUE(session.started()) << session.startError();
   EXPECT_TRUE(session.waitForText("Time:")) << session.lastCapture();
-  const pid_t clock = clockProcess(session);
+  const pid_t clock = session.waitForProcess("blockclock");
   ASSERT_GT(clock, 0) << session.lastCapture();
   // The hangup really is ignored where the clock came from: bit 1 of the shell's SigIgn mask.
-  std::ifstream status("/proc/" + std::to_string(session.panePid()) + "/status");
-  std::string line;
-  unsigned long long ignored = 0;
-  while (std::getline(status, line)) {
-    if (line.rfind("SigIgn:", 0) == 0) {
-      ignored = std::stoull(line.substr(7), nullptr, 16);
-    }
-  }
+  const unsigned long long ignored = ignoredSignals(session.panePid());
   EXPECT_EQ(ignored & (1ULL << (SIGHUP - 1)), 1ULL << (SIGHUP - 1)) << "the shell takes hangups";
 
   ASSERT_EQ(kill(clock, SIGHUP), 0);

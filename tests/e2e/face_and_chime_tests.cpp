@@ -4,16 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "e2e_fixtures.h"
-#include "face_text.h"
-#include "host/square_wave.h"
-#include "sound_capture.h"
-#include "tmux_session.h"
+#include "tests/support/clock_in_tmux.h"
+#include "tests/support/sound_capture.h"
 
 using namespace std::chrono_literals;
 
@@ -22,28 +18,6 @@ namespace {
 class FaceOnFakeTime : public ClockOnFakeTimeTest {};
 
 }  // namespace
-
-TEST(SoundCapture, SplitsTheSpeakersWaveIntoTonesAndRests) {
-  // Two tones handed on at once meet in two zero samples and stay two tones; a rest of
-  // a zero frequency is listed; the quiet before and after is not a piece.
-  SquareWave wave(diskAudioRate);
-  wave.queue(0, 10ms);
-  wave.queue(1000, 50ms);
-  wave.queue(2000, 50ms);
-  wave.queue(0, 25ms);
-  wave.queue(784, 175ms);
-  std::vector<std::int16_t> samples(15360);  // 320 ms
-  wave.render(samples.data(), samples.size());
-
-  const HeardSound heard = splitIntoPieces(samples);
-  const std::vector<ExpectedPiece> expected = {{1000, 50}, {2000, 50}, {0, 25}, {784, 175}};
-  EXPECT_EQ(soundDifferences(expected, heard.pieces), "") << describeSound(heard.pieces);
-  EXPECT_DOUBLE_EQ(heard.leadingSilenceMs, 10);
-  EXPECT_DOUBLE_EQ(heard.trailingSilenceMs, 10);
-  ASSERT_EQ(heard.pieces.size(), 4U);
-  EXPECT_DOUBLE_EQ(heard.pieces[1].startMs, 60);
-  EXPECT_DOUBLE_EQ(heard.pieces[3].startMs, 135);
-}
 
 TEST_F(FaceOnFakeTime, FrozenTimesShowTheGoldenFaces) {
   struct Case {
@@ -65,27 +39,14 @@ TEST_F(FaceOnFakeTime, FrozenTimesShowTheGoldenFaces) {
     TmuxSession session(c.columns, c.rows,
                         paneAroundClock(clockInPane(fakeTimeVariables(c.moment))));
     ASSERT_TRUE(session.started()) << session.startError();
-    std::string differences;
-    EXPECT_TRUE(waitForFaceText(session, readTestData("faces/" + std::string(c.fixture) + ".txt"),
-                                differences))
-        << "the face differs from tests/data/faces/" << c.fixture << ".txt:\n"
-        << differences << "the pane showed:\n"
-        << session.lastCapture();
+    expectFace(session, goldenFace(c.fixture),
+               std::string("face of tests/data/faces/") + c.fixture + ".txt");
 
     // The grid stands in the middle of the pane, and nothing is drawn around it.
     const PaneScreen screen = session.captureScreen();
     ASSERT_EQ(screen.rows, c.rows);
     ASSERT_EQ(screen.columns, c.columns);
-    const int top = (c.rows - 30) / 2;
-    const int left = (c.columns - 80) / 2;
-    for (int row = 0; row < screen.rows; ++row) {
-      for (int column = 0; column < screen.columns; ++column) {
-        if (row >= top && row < top + 30 && column >= left && column < left + 80) {
-          continue;
-        }
-        EXPECT_EQ(screen.cells[row][column].text, " ") << "row " << row << ", column " << column;
-      }
-    }
+    EXPECT_EQ(markedOutsideGrid(screen), "") << screen.text();
   }
 }
 
@@ -93,17 +54,13 @@ TEST_F(FaceOnFakeTime, TopOfTheHourSoundsTheChimeOnce) {
   const ScratchFile audio("chime.raw");
   // The wall time starts at 12:59:59 and runs on; 13:00:00 shows half a second later, the time
   // of day being rounded to the nearest second.
-  TmuxSession session(80, 30,
-                      paneAroundClock(clockInPane(
-                          "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shellQuote(audio.path()) +
-                              " " + fakeTimeVariables("@2026-12-22 12:59:59"),
-                          "")));
+  TmuxSession session(
+      80, 30,
+      paneAroundClock(clockInPane(
+          diskAudioVariables(audio.path()) + " " + fakeTimeVariables("@2026-12-22 12:59:59"), "")));
   ASSERT_TRUE(session.started()) << session.startError();
-  pid_t clock = -1;
-  ASSERT_TRUE(session.waitFor([&] {
-    clock = session.findProcess("blockclock");
-    return clock > 0;
-  })) << session.capturePlain();
+  const pid_t clock = session.waitForProcess("blockclock");
+  ASSERT_GT(clock, 0) << session.capturePlain();
 
   // The device opens for the chime and closes once all has been quiet for about 2 s; only then
   // has the disk driver written everything.

@@ -4,29 +4,11 @@
 #include <set>
 #include <string>
 
-#include "app/clock_flow.h"
-#include "face_text.h"
-#include "fake_machine.h"
-#include "services/speaker_clock.h"
 #include "services/text_console.h"
+#include "tests/support/clock_on_timeline.h"
+#include "tests/support/face.h"
 
 namespace {
-
-struct Clock {
-  explicit Clock(Machine::Duration start) : machine(console, start), clock(machine, console) {}
-  void runUntil(Machine::Duration end) {
-    machine.endAt(end);
-    try {
-      runClock(console, clock);
-    } catch (const FakeMachine::RunOver&) {
-    }
-  }
-  TextConsole console;
-  FakeMachine machine;
-  SpeakerClock clock;
-};
-
-std::string timeLine(const TextConsole& console) { return rowCharacters(console, 1).substr(7, 8); }
 
 int redCells(const TextConsole& console) {
   int red = 0;
@@ -38,20 +20,20 @@ int redCells(const TextConsole& console) {
 
 TEST(PacedLoop, SleepsBetweenSecondsAndShowsEveryOne) {
   // Ten idle minutes: about one wake-up a second, and no second missing from the Time line.
-  Clock run(clockTime(9, 58, 0, 300ms));
+  ClockOnTimeline run(clockTime(9, 58, 0, 300ms));
   std::set<std::string> shown;
-  run.machine.onWait([&](Machine::Duration) { shown.insert(timeLine(run.console)); });
-  run.runUntil(600s);
+  run.machine.onWait([&](Machine::Duration) { shown.insert(timeLineOf(run.console)); });
+  run.runClockUntil(600s);
   EXPECT_LE(run.machine.waits(), 610);
   EXPECT_EQ(shown.size(), 601u);  // 09:58:00 to 10:08:00, both ends shown
   EXPECT_TRUE(shown.count("09:58:00") && shown.count("10:00:00") && shown.count("10:07:59"));
 }
 
 TEST(PacedLoop, NewSecondIsDrawnAtTheHalfSecondItIsDue) {
-  Clock run(clockTime(10, 0, 20, 100ms));
+  ClockOnTimeline run(clockTime(10, 0, 20, 100ms));
   std::vector<std::pair<Machine::Duration, std::string>> seen;
-  run.machine.onWait([&](Machine::Duration at) { seen.emplace_back(at, timeLine(run.console)); });
-  run.runUntil(2s);
+  run.machine.onWait([&](Machine::Duration at) { seen.emplace_back(at, timeLineOf(run.console)); });
+  run.runClockUntil(2s);
   ASSERT_GE(seen.size(), 3u);
   EXPECT_EQ(seen[0], std::make_pair(Machine::Duration(0ms), std::string("10:00:20")));
   EXPECT_EQ(seen[1], std::make_pair(Machine::Duration(400ms), std::string("10:00:21")));
@@ -61,12 +43,12 @@ TEST(PacedLoop, NewSecondIsDrawnAtTheHalfSecondItIsDue) {
 TEST(PacedLoop, KeysAreTakenOnePerPassAndEscStillOpensTheQuestion) {
   // A burst of keys arrives at once; each pass takes one, without waiting for the next second,
   // and the Esc behind them opens the question.
-  Clock run(clockTime(10, 0, 20, 100ms));
+  ClockOnTimeline run(clockTime(10, 0, 20, 100ms));
   for (const char* key : {"a", "b", "\r"}) {
     run.machine.typeKeyAt(200ms, key);
   }
   run.machine.typeKeyAt(200ms, "\x1b");
-  run.runUntil(1s);
+  run.runClockUntil(1s);
   EXPECT_EQ(rowCharacters(run.console, 19).substr(1, 21), "Are you sure? Yes  No");
   ASSERT_FALSE(run.machine.sounds().empty());
   EXPECT_EQ(run.machine.sounds().front().startsAt, 200ms);
@@ -81,17 +63,17 @@ struct Seen {
 
 std::map<Machine::Duration, Seen> runWithJump(Machine::Duration start, Machine::Duration jumpAt,
                                               Machine::Duration jumpBy, Machine::Duration end) {
-  Clock run(start);
+  ClockOnTimeline run(start);
   std::map<Machine::Duration, Seen> seen;
   bool jumped = false;
   run.machine.onWait([&](Machine::Duration at) {
-    seen[at] = Seen{timeLine(run.console), redCells(run.console)};
+    seen[at] = Seen{timeLineOf(run.console), redCells(run.console)};
     if (!jumped && at >= jumpAt) {
       run.machine.jumpWallClock(jumpBy);
       jumped = true;
     }
   });
-  run.runUntil(end);
+  run.runClockUntil(end);
   return seen;
 }
 

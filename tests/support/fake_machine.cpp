@@ -1,4 +1,4 @@
-#include "fake_machine.h"
+#include "tests/support/fake_machine.h"
 
 void FakeMachine::waitUntil(Instant deadline) {
   ++waits_;

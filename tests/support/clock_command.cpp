@@ -1,0 +1,60 @@
+#include "tests/support/clock_command.h"
+
+#include <glob.h>
+
+#include <cstdlib>
+
+#include "tests/support/programs.h"
+
+std::string fakeTimeLibrary() {
+  for (const char* pattern :
+       {"/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
+        "/usr/local/lib/faketime/libfaketime.so.1"}) {
+    glob_t found{};
+    if (glob(pattern, 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
+      std::string library = found.gl_pathv[0];
+      globfree(&found);
+      return library;
+    }
+    globfree(&found);
+  }
+  return {};
+}
+
+std::string sanitizerOptions() {
+  // The leak check stops the process's threads under a tracer, which can hang for good when a
+  // terminal's hangup reaches both at once; and the display libraries keep what they allocated
+  // to the end.
+  const char* given = std::getenv("ASAN_OPTIONS");
+  std::string options = given != nullptr && *given != '\0' ? std::string(given) + ":" : "";
+  return options + "detect_leaks=0:verify_asan_link_order=0";
+}
+
+std::string clockInPane(const std::string& variables, const std::string& arguments) {
+  return "env LC_ALL=C.UTF-8 LANG=C.UTF-8 TERM=tmux-256color TZ=UTC ASAN_OPTIONS=" +
+         shellQuote(sanitizerOptions()) + " " + variables + " " + shellQuote(BLOCKCLOCK_BINARY) +
+         " " + arguments;
+}
+
+std::string fakeTimeVariables(const std::string& faketime) {
+  return "LD_PRELOAD=" + shellQuote(fakeTimeLibrary()) + " FAKETIME=" + shellQuote(faketime) +
+         " FAKETIME_DONT_FAKE_MONOTONIC=1";
+}
+
+std::string diskAudioVariables(const std::string& path) {
+  return "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shellQuote(path);
+}
+
+std::string paneAroundClock(const std::string& clock) {
+  return "echo " + shellQuote(lineBeforeClock) + "; " + clock + "; echo EXIT=$?; exec sleep 60";
+}
+
+std::string whyNoPane(bool onFakeTime) {
+  if (!programInstalled("tmux")) {
+    return "tmux is not installed (tools/bootstrap installs it)";
+  }
+  if (onFakeTime && fakeTimeLibrary().empty()) {
+    return "libfaketime is not installed (tools/bootstrap installs it)";
+  }
+  return {};
+}

@@ -1,0 +1,222 @@
+#include "tests/support/pane_capture.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+namespace {
+constexpr int gridRows = 30;
+constexpr int gridColumns = 80;
+
+// The terminal's colours 0..7 (black, red, green, yellow, blue, magenta, cyan, white) as the
+// clock's numbers: the PC orders them black, blue, green, cyan, red, magenta, brown, light grey.
+constexpr std::array<int, 8> clockColourOf = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// The attributes of the characters that follow, as far as a colour check needs them.
+struct Pen {
+  int foreground = -1;  // the terminal's colour number 0..255; -1 default or a direct colour
+  bool bold = false;
+};
+
+int clockColour(const Pen& pen) {
+  if (pen.foreground < 0 || pen.foreground > 15) {
+    return -1;
+  }
+  const int base = clockColourOf[static_cast<std::size_t>(pen.foreground % 8)];
+  return pen.foreground >= 8 || pen.bold ? base + 8 : base;
+}
+
+// "38;5;12" and "38:5:12" both become {{38, 5, 12}}; "1;31" becomes {{1}, {31}}. An empty
+// parameter means 0, as in "\e[m".
+std::vector<std::vector<int>> sgrGroups(std::string_view parameters) {
+  std::vector<std::vector<int>> groups(1, std::vector<int>(1, 0));
+  for (const char character : parameters) {
+    if (character == ';') {
+      groups.emplace_back(1, 0);
+    } else if (character == ':') {
+      groups.back().push_back(0);
+    } else if (character >= '0' && character <= '9') {
+      int& value = groups.back().back();
+      value = value * 10 + (character - '0');
+    }
+  }
+  return groups;
+}
+
+void applySgr(std::string_view parameters, Pen& pen) {
+  const std::vector<std::vector<int>> groups = sgrGroups(parameters);
+  for (std::size_t i = 0; i < groups.size(); ++i) {
+    const int code = groups[i][0];
+    if (code == 0) {
+      pen = Pen{};
+    } else if (code == 1) {
+      pen.bold = true;
+    } else if (code == 22) {
+      pen.bold = false;
+    } else if (code >= 30 && code <= 37) {
+      pen.foreground = code - 30;
+    } else if (code == 39) {
+      pen.foreground = -1;
+    } else if (code >= 90 && code <= 97) {
+      pen.foreground = code - 90 + 8;
+    } else if (code == 38 || code == 48) {
+      // An extended colour: 5 and an index, or 2 and red, green, blue.
+      std::vector<int> rest(groups[i].begin() + 1, groups[i].end());
+      if (rest.empty() && i + 1 < groups.size()) {
+        const std::size_t taken = groups[i + 1][0] == 5 ? 2 : groups[i + 1][0] == 2 ? 4 : 1;
+        for (std::size_t k = 1; k <= taken && i + 1 < groups.size(); ++k) {
+          rest.push_back(groups[++i][0]);
+        }
+      }
+      if (code == 38) {
+        pen.foreground = rest.size() >= 2 && rest[0] == 5 ? rest[1] : -1;
+      }
+    }
+  }
+}
+
+// Skips the escape sequence at `at`, taking in a colour change; returns where the text goes on.
+std::size_t takeEscape(std::string_view text, std::size_t at, Pen& pen) {
+  if (at + 1 >= text.size()) {
+    return text.size();
+  }
+  if (text[at + 1] == '[') {
+    std::size_t end = at + 2;
+    while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7e)) {
+      ++end;
+    }
+    if (end < text.size() && text[end] == 'm') {
+      applySgr(text.substr(at + 2, end - at - 2), pen);
+    }
+    return end + 1;
+  }
+  if (text[at + 1] == ']') {
+    for (std::size_t end = at + 2; end < text.size(); ++end) {
+      if (text[end] == '\a') {
+        return end + 1;
+      }
+      if (text[end] == '\x1b' && end + 1 < text.size() && text[end + 1] == '\\') {
+        return end + 2;
+      }
+    }
+    return text.size();
+  }
+  return at + 2;
+}
+
+std::size_t utf8Length(unsigned char lead) {
+  if (lead >= 0xf0) {
+    return 4;
+  }
+  if (lead >= 0xe0) {
+    return 3;
+  }
+  if (lead >= 0xc0) {
+    return 2;
+  }
+  return 1;
+}
+
+}  // namespace
+
+std::string PaneScreen::line(int row) const {
+  std::string characters;
+  if (row < 0 || row >= rows) {
+    return characters;
+  }
+  for (const ScreenCell& cell : cells[static_cast<std::size_t>(row)]) {
+    characters += cell.text;
+  }
+  return characters;
+}
+
+std::string PaneScreen::text() const {
+  std::string all;
+  for (int row = 0; row < rows; ++row) {
+    all += line(row) + '\n';
+  }
+  return all;
+}
+
+PaneScreen parsePaneCapture(std::string_view captured, int columns, int rows) {
+  PaneScreen screen;
+  screen.rows = rows;
+  screen.columns = columns;
+  screen.cells.assign(static_cast<std::size_t>(rows),
+                      std::vector<ScreenCell>(static_cast<std::size_t>(columns)));
+  Pen pen;
+  int row = 0;
+  int column = 0;
+  std::size_t at = 0;
+  while (at < captured.size()) {
+    const auto byte = static_cast<unsigned char>(captured[at]);
+    if (byte == '\n') {
+      ++row;
+      column = 0;
+      ++at;
+      continue;
+    }
+    if (byte == 0x1b) {
+      at = takeEscape(captured, at, pen);
+      continue;
+    }
+    if (byte < 0x20 || byte == 0x7f || (byte >= 0x80 && byte < 0xc0)) {
+      ++at;  // a control character, or a stray continuation byte: no cell
+      continue;
+    }
+    const std::size_t length = std::min(utf8Length(byte), captured.size() - at);
+    if (row < rows && column < columns) {
+      screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
+          ScreenCell{std::string(captured.substr(at, length)), clockColour(pen)};
+    }
+    ++column;
+    at += length;
+  }
+  return screen;
+}
+
+Face clockGrid(const PaneScreen& screen) {
+  const int top = std::max(0, (screen.rows - gridRows) / 2);
+  const int left = std::max(0, (screen.columns - gridColumns) / 2);
+  Face grid;
+  const ScreenCell blank;
+  for (int row = 0; row < gridRows; ++row) {
+    for (int column = 0; column < gridColumns; ++column) {
+      const int paneRow = top + row;
+      const int paneColumn = left + column;
+      const ScreenCell& cell =
+          paneRow < screen.rows && paneColumn < screen.columns
+              ? screen
+                    .cells[static_cast<std::size_t>(paneRow)][static_cast<std::size_t>(paneColumn)]
+              : blank;
+      grid.characters += cell.text;
+      if (cell.text == " ") {
+        grid.colours += '.';
+      } else {
+        grid.colours += cell.colour < 0 ? '?' : "0123456789abcdef"[cell.colour];
+      }
+    }
+    grid.characters += '\n';
+    grid.colours += '\n';
+  }
+  return grid;
+}
+
+std::string markedOutsideGrid(const PaneScreen& screen) {
+  const int top = std::max(0, (screen.rows - gridRows) / 2);
+  const int left = std::max(0, (screen.columns - gridColumns) / 2);
+  std::string found;
+  for (int row = 0; row < screen.rows; ++row) {
+    for (int column = 0; column < screen.columns; ++column) {
+      const bool inGrid =
+          row >= top && row < top + gridRows && column >= left && column < left + gridColumns;
+      const std::string& text =
+          screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)].text;
+      if (!inGrid && text != " ") {
+        found += "'" + text + "' at row " + std::to_string(row) + ", column " +
+                 std::to_string(column) + "\n";
+      }
+    }
+  }
+  return found;
+}
