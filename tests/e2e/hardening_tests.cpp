@@ -1,8 +1,8 @@
 // The real binary in tmux under rough treatment: junk typed at it, a storm of resizes, terminals
-// with few colours or none, no sound device, and a hangup while its parent ignores hangups (a
-// terminal that goes away then stands with the other ways to lose one, in terminal_tests.cpp).
-// Whatever comes, the face stays whole, nothing else reaches the screen, and the
-// process neither dies nor spins.
+// with few colours or none, no sound device, and a hangup while its parent ignores hangups.
+// Whatever comes, the face stays whole, nothing else reaches the screen, and the process neither
+// dies nor spins. (A terminal that goes away stands with the other ways to lose one, in
+// terminal_tests.cpp.)
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -14,11 +14,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// SDL's disk driver writes what the device would play to the scratch file.
-void useDiskAudio(const ScratchFile& file) {
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", file.path().c_str(), 1);
-}
+// A scratch file that SDL's disk driver writes to what the device would play.
+class DiskAudio : public ScratchFile {
+ public:
+  explicit DiskAudio(const std::string& label) : ScratchFile(label) {
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", path().c_str(), 1);
+  }
+};
 
 std::uintmax_t sizeOf(const std::filesystem::path& path) {
   std::error_code error;
@@ -34,8 +37,7 @@ void waitForSamples(const std::filesystem::path& path, std::uintmax_t samples) {
 }
 
 TEST(SdlSpeaker, PlaysATuneNoteThroughTheDiskDriver) {
-  const ScratchFile audio("note.raw");
-  useDiskAudio(audio);
+  const DiskAudio audio("note.raw");
   const std::filesystem::path path = audio.path();
   {
     SdlSpeaker speaker(false);
@@ -73,8 +75,7 @@ TEST(SdlSpeaker, PlaysATuneNoteThroughTheDiskDriver) {
 }
 
 TEST(SdlSpeaker, SilenceStopsTheSoundAtOnce) {
-  const ScratchFile audio("silence.raw");
-  useDiskAudio(audio);
+  const DiskAudio audio("silence.raw");
   const std::filesystem::path path = audio.path();
   {
     SdlSpeaker speaker(false);
@@ -93,8 +94,7 @@ TEST(SdlSpeaker, SilenceStopsTheSoundAtOnce) {
 }
 
 TEST(SdlSpeaker, DeviceClosesAfterTheWaveHasBeenIdleAWhile) {
-  const ScratchFile audio("idle.raw");
-  useDiskAudio(audio);
+  const DiskAudio audio("idle.raw");
   const std::filesystem::path path = audio.path();
   SdlSpeaker speaker(false);
   speaker.queue(784, 50ms);
@@ -121,8 +121,7 @@ TEST(SdlSpeaker, DeviceClosesAfterTheWaveHasBeenIdleAWhile) {
 }
 
 TEST(SdlSpeaker, MutedSpeakerNeverOpensADevice) {
-  const ScratchFile audio("muted.raw");
-  useDiskAudio(audio);
+  const DiskAudio audio("muted.raw");
   const std::filesystem::path path = audio.path();
   {
     SdlSpeaker speaker(true);
