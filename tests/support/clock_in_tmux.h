@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "tests/support/clock_command.h"
 #include "tests/support/face.h"

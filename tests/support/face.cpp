@@ -1,5 +1,6 @@
 #include "tests/support/face.h"
 
+#include <cstdint>
 #include <fstream>
 #include <regex>
 #include <sstream>

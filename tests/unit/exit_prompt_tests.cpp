@@ -85,7 +85,8 @@ void drawCaption(TextConsole& console) {
   console.writeText("#");
 }
 
-// The whole clock starts ten seconds before one o'clock.
+// The dialog on its own opens at noon; the whole clock starts ten seconds before one o'clock.
+constexpr Duration dialogStart = clockTime(12, 0, 0);
 constexpr Duration clockStart = clockTime(12, 59, 50);
 }  // namespace
 
@@ -119,7 +120,7 @@ TEST(ClassifyAnswer, WholeKeyTexts) {
 }
 
 TEST(ExitPrompt, RisingTonesThenQuestionOverTheCaption) {
-  ClockOnTimeline bench(clockTime(12, 0, 0));
+  ClockOnTimeline bench(dialogStart);
   drawCaption(bench.console);
   EXPECT_EQ(rowCharacters(bench.console, 19), captionRow);
   EXPECT_EQ(rowColours(bench.console, 19), captionColours);
@@ -138,7 +139,7 @@ TEST(ExitPrompt, RisingTonesThenQuestionOverTheCaption) {
 }
 
 TEST(ExitPrompt, OtherKeysAreDroppedAndTheLoopSleepsBetweenThem) {
-  ClockOnTimeline bench(clockTime(12, 0, 0));
+  ClockOnTimeline bench(dialogStart);
   drawCaption(bench.console);
   const std::vector<std::string> idleKeys = {
       std::string(1, '\x1b'), std::string(1, '\r'),  "1",  "q",
@@ -166,7 +167,7 @@ TEST(ExitPrompt, OtherKeysAreDroppedAndTheLoopSleepsBetweenThem) {
 TEST(ExitPrompt, YesClearsTheScreenSoundsTheFarewellAndEnds) {
   for (const char* yes : {"y", "Y"}) {
     SCOPED_TRACE(yes);
-    ClockOnTimeline bench(clockTime(12, 0, 0));
+    ClockOnTimeline bench(dialogStart);
     drawCaption(bench.console);
     bench.machine.typeKeyAt(1s, yes);  // 18.2 ticks
     std::string faceAtFirstWait;
@@ -197,7 +198,7 @@ TEST(ExitPrompt, YesClearsTheScreenSoundsTheFarewellAndEnds) {
 }
 
 TEST(ExitPrompt, KeyDuringTheFarewellPauseEndsAtOnce) {
-  ClockOnTimeline bench(clockTime(12, 0, 0));
+  ClockOnTimeline bench(dialogStart);
   drawCaption(bench.console);
   bench.machine.typeKeyAt(1s, "y");
   // The farewell tones take 20 ticks after the y, to about 2.1 s; the pause would last to 4.1 s.
@@ -212,7 +213,7 @@ TEST(ExitPrompt, KeyDuringTheFarewellPauseEndsAtOnce) {
 TEST(ExitPrompt, NoSoundsFallingTonesOverTheQuestionAndReturns) {
   for (const char* no : {"n", "N"}) {
     SCOPED_TRACE(no);
-    ClockOnTimeline bench(clockTime(12, 0, 0));
+    ClockOnTimeline bench(dialogStart);
     drawCaption(bench.console);
     bench.machine.typeKeyAt(1s, no);
     std::vector<std::string> row19AtWaitsAfterAnswer;
@@ -240,7 +241,7 @@ TEST(ExitPrompt, NoSoundsFallingTonesOverTheQuestionAndReturns) {
 }
 
 TEST(ExitPrompt, CreditShowsForThreeSecondsThenReturns) {
-  ClockOnTimeline bench(clockTime(12, 0, 0));
+  ClockOnTimeline bench(dialogStart);
   drawCaption(bench.console);
   bench.machine.typeKeyAt(1s, std::string(1, '\x82'));
   std::string row19DuringPause;
@@ -264,7 +265,7 @@ TEST(ExitPrompt, CreditShowsForThreeSecondsThenReturns) {
 }
 
 TEST(ExitPrompt, KeyDuringTheCreditCutsItShortAndStaysQueued) {
-  ClockOnTimeline bench(clockTime(12, 0, 0));
+  ClockOnTimeline bench(dialogStart);
   drawCaption(bench.console);
   bench.machine.typeKeyAt(1s, std::string(1, '\x82'));
   bench.machine.typeKeyAt(2s, std::string(1, '\x1b'));
