@@ -7,6 +7,7 @@
 #include "display/seconds_bar.h"
 #include "display/static_frame.h"
 #include "display/time_reading.h"
+#include "services/pc_keyboard.h"
 
 PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock) {
   writeTimeLine(console, clock);
@@ -17,7 +18,7 @@ PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock) {
   if (drawSecondsBar(console, reading.secondText)) {
     return PassOutcome::frameAgain;  // no key is read in the passes of second "00"
   }
-  return console.readKey() == charText(27) ? PassOutcome::exitDialog : PassOutcome::nextPass;
+  return console.readKey() == charText(escCode) ? PassOutcome::exitDialog : PassOutcome::nextPass;
 }
 
 namespace {
