@@ -1,14 +1,11 @@
-#include <signal.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 
 #include "app/clock_flow.h"
 #include "build_config.h"
+#include "host/signals.h"
 #include "services/speaker_clock.h"
 #include "services/text_console.h"
 #include "terminal/terminal_machine.h"
@@ -32,26 +29,6 @@ void printHelp() {
       usage);
 }
 
-// Signals are taken by the back end (the terminal's wait, the window's signal thread), so they
-// are blocked in every thread from the start; one the parent ignored (a hangup from nohup, say)
-// is taken back first.
-void takeOverSignals() {
-  sigset_t blocked;
-  sigemptyset(&blocked);
-  for (const int taken : {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCONT}) {
-    ::signal(taken, SIG_DFL);
-    sigaddset(&blocked, taken);
-  }
-  ::signal(SIGPIPE, SIG_IGN);
-  pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
-}
-
-bool terminalUsable() {
-  const char* term = std::getenv("TERM");
-  return isatty(STDIN_FILENO) != 0 && isatty(STDOUT_FILENO) != 0 && term != nullptr &&
-         *term != '\0' && std::strcmp(term, "dumb") != 0;
-}
-
 bool displayPresent() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(name);
@@ -66,7 +43,8 @@ bool displayPresent() {
 // is there; else the terminal back end, which says what is missing.
 std::unique_ptr<Machine> openMachine(TextConsole& console, bool muted, bool windowWanted,
                                      std::string& error) {
-  if (windowWanted || (!terminalUsable() && displayPresent())) {
+  std::string noTerminal;
+  if (windowWanted || (!terminalUsable(noTerminal) && displayPresent())) {
     std::string warning;
     std::unique_ptr<Machine> machine = WindowMachine::open(console, muted, error, warning);
     if (machine && !warning.empty()) {

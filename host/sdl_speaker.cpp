@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "host/quiet_stderr.h"
+#include "host/standard_error.h"
 
 namespace {
 constexpr int sampleRate = 48000;

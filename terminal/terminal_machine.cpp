@@ -17,7 +17,10 @@
 #include <ctime>
 #include <vector>
 
+#include "host/keyboard_buffer.h"
+#include "host/signals.h"
 #include "services/cp437.h"
+#include "services/fatal.h"
 
 namespace {
 using std::chrono::nanoseconds;
@@ -29,8 +32,6 @@ constexpr nanoseconds escapeQuiet = std::chrono::milliseconds(10);
 constexpr std::array<short, 8> terminalColourOf = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
                                                    COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
                                                    COLOR_YELLOW, COLOR_WHITE};
-
-constexpr std::array<int, 6> handledSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGWINCH, SIGCONT};
 
 SCREEN* asScreen(void* screen) { return static_cast<SCREEN*>(screen); }
 
@@ -54,6 +55,19 @@ wchar_t asciiFallback(std::uint8_t code) {
 }
 }  // namespace
 
+bool terminalUsable(std::string& why) {
+  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
+    why = "standard input and output must be a terminal";
+    return false;
+  }
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) {
+    why = "this terminal cannot show the clock (TERM is unset or dumb)";
+    return false;
+  }
+  return true;
+}
+
 std::unique_ptr<TerminalMachine> TerminalMachine::open(TextConsole& console, bool muted,
                                                        std::string& error) {
   std::unique_ptr<TerminalMachine> machine(new TerminalMachine(console));
@@ -64,29 +78,23 @@ std::unique_ptr<TerminalMachine> TerminalMachine::open(TextConsole& console, boo
 }
 
 bool TerminalMachine::start(bool muted, std::string& error) {
-  if (isatty(STDIN_FILENO) == 0 || isatty(STDOUT_FILENO) == 0) {
-    error = "standard input and output must be a terminal";
-    return false;
-  }
-  const char* term = std::getenv("TERM");
-  if (term == nullptr || *term == '\0' || std::strcmp(term, "dumb") == 0) {
-    error = "this terminal cannot show the clock (TERM is unset or dumb)";
+  if (!terminalUsable(error)) {
     return false;
   }
   std::setlocale(LC_ALL, "");
   unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
-  quietStderr_ = std::make_unique<QuietStandardError>();
+  stderrCapture_ = std::make_unique<StandardErrorCapture>();
   speaker_ = std::make_unique<SdlSpeaker>(muted);
 
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     restore();
-    error = std::string("cannot use the terminal type '") + term + "'";
+    error = std::string("cannot use the terminal type '") + std::getenv("TERM") + "'";
     return false;
   }
   screen_ = screen;
-  holdScreen();
+  setEmergencyRestore([this] { restore(); });
   raw();
   noecho();
   nonl();
@@ -105,11 +113,8 @@ bool TerminalMachine::start(bool muted, std::string& error) {
     bkgdset(COLOR_PAIR(1));
   }
 
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (const int taken : handledSignals) {
-    sigaddset(&signals, taken);
-  }
+  const sigset_t signals =
+      signalsMeaning({SignalMeaning::ends, SignalMeaning::resizes, SignalMeaning::resumes});
   signalFd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
   handleResize();
   return true;
@@ -125,15 +130,20 @@ void TerminalMachine::restore() {
     screen_ = nullptr;
     std::fflush(stdout);
   }
-  quietStderr_.reset();
+  stderrCapture_.reset();
   if (signalFd_ >= 0) {
     close(signalFd_);
     signalFd_ = -1;
   }
-  releaseScreen();
+  setEmergencyRestore(nullptr);
 }
 
 void TerminalMachine::exitProgram(int status) {
+  // The ordinary end, by Y: nothing a library said on the way (about a missing sound card, say)
+  // prints over the user's prompt.
+  if (status == 0 && stderrCapture_) {
+    stderrCapture_->drop();
+  }
   speaker_.reset();
   restore();
   std::exit(status);
@@ -153,7 +163,7 @@ void TerminalMachine::handleResize() {
 void TerminalMachine::repaintAll() {
   erase();
   clearok(curscr, TRUE);
-  forgetShown();
+  shown_.forget();
   if (tooSmall_) {
     char message[96];
     std::snprintf(message, sizeof message, "blockclock needs 80x30; this terminal is %dx%d", COLS,
@@ -173,7 +183,7 @@ void TerminalMachine::present() {
   }
   const bool colours = has_colors();
   const bool sixteen = COLORS >= 16;
-  const bool changed = drawChangedCells(console_, [&](int row, int column, const Cell& cell) {
+  const bool changed = shown_.drawChanged(console_, [&](int row, int column, const Cell& cell) {
     wchar_t text[2] = {
         unicode_ ? static_cast<wchar_t>(cp437ToUnicode(cell.code)) : asciiFallback(cell.code),
         L'\0'};
@@ -215,12 +225,17 @@ void TerminalMachine::handleSignal() {
   signalfd_siginfo info{};
   while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
     const int taken = static_cast<int>(info.ssi_signo);
-    if (taken == SIGWINCH) {
-      handleResize();
-    } else if (taken == SIGCONT) {
-      repaintAll();
-    } else {
-      exitProgram(128 + taken);
+    switch (meaningOf(taken)) {
+      case SignalMeaning::ends:
+        TerminalMachine::exitProgram(128 + taken);
+      case SignalMeaning::resizes:
+        handleResize();
+        break;
+      case SignalMeaning::resumes:
+        repaintAll();
+        break;
+      case SignalMeaning::ignored:
+        break;
     }
   }
 }

@@ -4,15 +4,23 @@
 #include <memory>
 #include <string>
 
-#include "host/quiet_stderr.h"
-#include "host/system_machine.h"
+#include "host/sdl_speaker.h"
+#include "host/shown_cells.h"
+#include "host/standard_error.h"
+#include "host/system_clock.h"
+#include "services/machine.h"
 #include "services/text_console.h"
 #include "terminal/key_decoder.h"
+
+// Whether standard input and output are a terminal that can show the clock; when they are not,
+// `why` says what is missing. The entry asks it to choose the back end, and the terminal's start
+// asks again.
+bool terminalUsable(std::string& why);
 
 // Presents the console in a terminal through ncursesw and feeds it the terminal's keys. Signals
 // and the terminal's end arrive through the same wait as keys, so nothing spins and the terminal
 // is always given back.
-class TerminalMachine : public SystemMachine {
+class TerminalMachine : public Machine {
  public:
   // Takes over the terminal; on failure gives nothing and says why in `error`.
   static std::unique_ptr<TerminalMachine> open(TextConsole& console, bool muted,
@@ -21,7 +29,11 @@ class TerminalMachine : public SystemMachine {
   TerminalMachine(const TerminalMachine&) = delete;
   TerminalMachine& operator=(const TerminalMachine&) = delete;
 
+  Instant now() override { return steadyNow(); }
+  Duration sinceLocalMidnight() override { return localTimeSinceMidnight(); }
   void waitUntil(Instant deadline) override;
+  void queueSound(int frequency, Duration length) override { speaker_->queue(frequency, length); }
+  void silence() override { speaker_->silence(); }
   [[noreturn]] void exitProgram(int status) override;
 
  private:
@@ -32,14 +44,19 @@ class TerminalMachine : public SystemMachine {
   void handleResize();
   bool readInput();  // true when a key arrived
   void handleSignal();
-  void restore() override;
+  // Gives the terminal back as it was, then shows what standard error was given meanwhile
+  // (unless the run ended as the user asked); safe to call more than once.
+  void restore();
 
   TextConsole& console_;
   KeyDecoder decoder_;
   void* screen_ = nullptr;  // the ncurses SCREEN, kept opaque so only the .cpp sees curses
   int signalFd_ = -1;
-  // Held while the clock owns the terminal: nothing but the face may reach the screen.
-  std::unique_ptr<QuietStandardError> quietStderr_;
+  ShownCells shown_;
+  std::unique_ptr<SdlSpeaker> speaker_;
+  // Held while the clock owns the terminal: nothing but the face reaches the screen, and what
+  // standard error was given is shown once the terminal is back.
+  std::unique_ptr<StandardErrorCapture> stderrCapture_;
   bool unicode_ = true;
   bool tooSmall_ = false;
   int top_ = 0;

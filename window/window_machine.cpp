@@ -14,8 +14,11 @@
 #include <cstring>
 #include <ctime>
 
-#include "host/quiet_stderr.h"
+#include "host/keyboard_buffer.h"
+#include "host/signals.h"
+#include "host/standard_error.h"
 #include "services/cp437.h"
+#include "services/fatal.h"
 #include "window/window_keys.h"
 
 namespace {
@@ -23,9 +26,6 @@ using std::chrono::nanoseconds;
 
 constexpr int pictureWidth = consoleColumns * cellWidth;  // 640
 constexpr int pictureHeight = consoleRows * cellHeight;   // 480
-
-// The signals that end the clock; main blocks them in every thread before any starts.
-constexpr std::array<int, 4> endingSignals = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 
 // The standard 16-colour palette: red, green and blue each at level 0, 21, 42 or 63 of 63
 // (0x00, 0x55, 0xAA, 0xFF), with brown's green at 21 rather than 42.
@@ -139,11 +139,9 @@ bool WindowMachine::start(bool muted, std::string& error, std::string& warning) 
   SDL_StartTextInput();
   loadGlyphs(warning);
 
-  sigset_t signals;
-  sigemptyset(&signals);
-  for (const int taken : endingSignals) {
-    sigaddset(&signals, taken);
-  }
+  // A window has nothing to lay out again on a terminal's resize, nor to repaint when the clock
+  // goes on after a stop; those signals stay blocked.
+  const sigset_t signals = signalsMeaning({SignalMeaning::ends});
   signalFd_ = signalfd(-1, &signals, SFD_CLOEXEC);
   stopFd_ = eventfd(0, EFD_CLOEXEC);
   if (signalFd_ < 0 || stopFd_ < 0) {
@@ -151,7 +149,7 @@ bool WindowMachine::start(bool muted, std::string& error, std::string& warning) 
     return false;
   }
   speaker_ = std::make_unique<SdlSpeaker>(muted);
-  holdScreen();
+  setEmergencyRestore([this] { restore(); });
   signalThread_ = std::thread(&WindowMachine::watchSignals, this);
   return true;
 }
@@ -210,7 +208,7 @@ void WindowMachine::restore() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     videoStarted_ = false;
   }
-  releaseScreen();
+  setEmergencyRestore(nullptr);
 }
 
 // Runs on its own thread: turns each ending signal into an event for the window's wait, which
@@ -268,7 +266,7 @@ void WindowMachine::present() {
   if (renderer_ == nullptr || texture_ == nullptr) {
     return;
   }
-  const bool changed = drawChangedCells(
+  const bool changed = shown_.drawChanged(
       console_, [this](int row, int column, const Cell& cell) { drawCell(row, column, cell); });
   if (!changed && !mustPresent_) {
     return;
@@ -292,7 +290,8 @@ bool WindowMachine::handleEvent(const SDL_Event& event) {
   }
   switch (event.type) {
     case SDL_QUIT:
-      WindowMachine::exitProgram(0);  // the close button, like a terminal that went away
+      // The close button: the user leaves as asked, so it ends with status 0, as Y does.
+      WindowMachine::exitProgram(0);
     case SDL_KEYDOWN: {
       std::string key = keyTextForKeyPress(event.key.keysym.sym, event.key.keysym.mod);
       // Only Alt+letter brings text as well; a character typed through a key the keyboard map
@@ -339,7 +338,7 @@ bool WindowMachine::handleEvent(const SDL_Event& event) {
       }
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                    pictureWidth, pictureHeight);
-      forgetShown();
+      shown_.forget();
       mustPresent_ = true;
       return false;
     default:

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "services/text_console.h"
+
+// What a back end last presented of the console, so that only the cells that changed reach the
+// screen.
+class ShownCells {
+ public:
+  // Draws each cell that differs from what was last presented, every cell after forget(). True
+  // when any did.
+  template <typename DrawCell>
+  bool drawChanged(const TextConsole& console, DrawCell drawCell);
+  // The screen lost what was drawn on it (a repaint, a lost texture): the next draw is of every
+  // cell.
+  void forget() { valid_ = false; }
+
+ private:
+  std::array<std::array<Cell, consoleColumns>, consoleRows> cells_{};
+  bool valid_ = false;
+};
+
+template <typename DrawCell>
+bool ShownCells::drawChanged(const TextConsole& console, DrawCell drawCell) {
+  bool changed = false;
+  for (int row = 1; row <= consoleRows; ++row) {
+    for (int column = 1; column <= consoleColumns; ++column) {
+      const Cell& cell = console.cellAt(row, column);
+      Cell& shown = cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+      if (valid_ && shown == cell) {
+        continue;
+      }
+      shown = cell;
+      drawCell(row, column, cell);
+      changed = true;
+    }
+  }
+  valid_ = true;
+  return changed;
+}

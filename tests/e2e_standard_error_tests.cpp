@@ -1,0 +1,65 @@
+// What the libraries below the clock write to standard error while it holds the terminal, seen
+// through the real binary in tmux: ALSA without its configuration complains as soon as SDL's
+// audio starts. The complaint stays off the face, comes out once the terminal is back when a
+// signal ends the clock, and is dropped when the user leaves by Y.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "e2e_fixtures.h"
+#include "tmux_session.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+class StandardErrorInTmux : public ClockOnFakeTimeTest {};
+
+TEST_F(StandardErrorInTmux, KeptOffTheFaceShownAfterASignalDroppedAfterY) {
+  struct Case {
+    const char* label;
+    std::function<void(TmuxSession&, pid_t)> end;
+    // What the pane shows after the shell's own line once the clock has gone.
+    std::string afterShellLine;
+  };
+  const std::vector<Case> cases = {
+      {"SIGTERM", [](TmuxSession&, pid_t clock) { ASSERT_EQ(kill(clock, SIGTERM), 0); },
+       "(ALSA lib [^\n]*Cannot access file /nonexistent\n)+EXIT=143"},
+      {"Esc, then Y",
+       [this](TmuxSession& session, pid_t) {
+         ASSERT_TRUE(session.sendKeys({"Escape"}));
+         expectFace(session, questionFace(), "question");
+         ASSERT_TRUE(session.sendKeys({"Y"}));
+       },
+       "EXIT=0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TmuxSession session(
+        100, 34,
+        paneAroundClock(clockInPane(
+            "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/nonexistent " + fakeTimeVariables(frozenMoment),
+            "")));
+    ASSERT_TRUE(session.started()) << session.startError();
+    expectFace(session, frozenFace(), "face of 10:07:09");
+    EXPECT_EQ(session.capturePlain().find("ALSA"), std::string::npos) << session.lastCapture();
+    const pid_t clock = session.findProcess("blockclock");
+    ASSERT_GT(clock, 0);
+
+    c.end(session, clock);
+    // The farewell after Y takes about three seconds.
+    ASSERT_TRUE(session.waitForText("EXIT=", 8s)) << session.lastCapture();
+    std::string shown = session.capturePlain();
+    shown.erase(shown.find_last_not_of('\n') + 1);
+    EXPECT_TRUE(
+        std::regex_match(shown, std::regex(std::string(lineBeforeClock) + "\n" + c.afterShellLine)))
+        << shown;
+    EXPECT_EQ(session.paneFormat("#{alternate_on}"), "0");
+  }
+}
+}  // namespace
