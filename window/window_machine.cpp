@@ -290,7 +290,8 @@ bool WindowMachine::handleEvent(const SDL_Event& event) {
   }
   switch (event.type) {
     case SDL_QUIT:
-      // The close button: the user leaves as asked, so it ends with status 0, as Y does.
+      // The close button: the user leaves as asked, so it ends with status 0 as Y does, only
+      // without the farewell tones.
       WindowMachine::exitProgram(0);
     case SDL_KEYDOWN: {
       std::string key = keyTextForKeyPress(event.key.keysym.sym, event.key.keysym.mod);
