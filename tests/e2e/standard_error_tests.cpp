@@ -12,8 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e_fixtures.h"
-#include "tmux_session.h"
+#include "tests/support/clock_in_tmux.h"
 
 using namespace std::chrono_literals;
 
