@@ -14,7 +14,8 @@ class Machine {
   // A clock that never jumps; every wait and every sound length is measured on it.
   virtual Instant now() = 0;
   // The local wall-clock time as a span since local midnight; may jump when the system clock is
-  // set.
+  // set. Rounded to the nearest second it reads as the local time of the nearest second: across
+  // a change of the zone's offset it never gives a time the zone skips.
   virtual Duration sinceLocalMidnight() = 0;
   // Presents the console, then blocks until the deadline, a new key (pushed into the console),
   // or a resize of the screen, whichever comes first.

@@ -409,6 +409,21 @@ TEST(HourlyChime, SoundsOnceAtTheTopOfTheHourAndTheBarEmptiesAfterIt) {
   EXPECT_EQ(rowColours(next->screen, 7), stripColours(1));
 }
 
+TEST(HourlyChime, AnHourNoPassSeesGivesNoChime) {
+  // The process stopped for 3 s in its first wait, at 12:59:59: its next pass shows 13:00:03, and
+  // the hour that began meanwhile is not chimed late.
+  ClockOnTimeline run(clockTime(12, 59, 59));
+  run.keepScreens([&run](std::size_t waits) {
+    if (waits == 1) {
+      run.machine.jumpWallClock(3s);
+    }
+  });
+  run.runClockUntil(3s);
+  ASSERT_NE(run.firstShowing("13:00:03"), nullptr);
+  EXPECT_EQ(run.firstShowing("13:00:00"), nullptr);
+  EXPECT_TRUE(run.machine.sounds().empty());
+}
+
 TEST(HourlyChime, NoKeyIsReadDuringSecondZero) {
   struct KeyCase {
     const char* name;

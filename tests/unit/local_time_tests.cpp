@@ -1,0 +1,80 @@
+// The system's wall clock turned into the time of day on the nights a zone's clocks change: the
+// instant is rounded to the nearest second before it becomes local time.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/system_clock.h"
+#include "services/speaker_clock.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+// Sets TZ for as long as it lives, then puts back what was there.
+class TimeZone {
+ public:
+  explicit TimeZone(const char* zone) {
+    if (const char* before = std::getenv("TZ"); before != nullptr) {
+      before_ = before;
+    }
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TimeZone() {
+    if (before_) {
+      setenv("TZ", before_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  TimeZone(const TimeZone&) = delete;
+  TimeZone& operator=(const TimeZone&) = delete;
+
+ private:
+  std::optional<std::string> before_;
+};
+}  // namespace
+
+TEST(LocalTimeOfDay, RoundsTheInstantBeforeTurningItIntoLocalTime) {
+  struct Case {
+    const char* label;
+    const char* zone;
+    std::time_t seconds;  // since the epoch
+    long nanoseconds;
+    const char* shown;
+    std::chrono::milliseconds untilNext;
+  };
+  const std::vector<Case> cases = {
+      // Berlin springs from 02:00 CET to 03:00 CEST at 01:00 UTC on 2026-03-29.
+      {"Berlin spring, 01:59:59.4", "Europe/Berlin", 1774745999, 400'000'000, "01:59:59", 100ms},
+      {"Berlin spring, 01:59:59.5", "Europe/Berlin", 1774745999, 500'000'000, "03:00:00", 1000ms},
+      {"Berlin spring, 01:59:59.6", "Europe/Berlin", 1774745999, 600'000'000, "03:00:00", 900ms},
+      {"Berlin spring, 03:00:00.2", "Europe/Berlin", 1774746000, 200'000'000, "03:00:00", 300ms},
+      // Berlin falls from 03:00 CEST back to 02:00 CET at 01:00 UTC on 2026-10-25.
+      {"Berlin fall, 02:59:59.4 CEST", "Europe/Berlin", 1792889999, 400'000'000, "02:59:59", 100ms},
+      {"Berlin fall, 02:59:59.6 CEST", "Europe/Berlin", 1792889999, 600'000'000, "02:00:00", 900ms},
+      {"Berlin fall, 02:00:00.0 CET", "Europe/Berlin", 1792890000, 0, "02:00:00", 500ms},
+      {"Berlin fall, 02:59:59.6 CET", "Europe/Berlin", 1792893599, 600'000'000, "03:00:00", 900ms},
+      // New York springs from 02:00 EST to 03:00 EDT at 07:00 UTC on 2026-03-08.
+      {"New York spring, 01:59:59.7", "America/New_York", 1772953199, 700'000'000, "03:00:00",
+       800ms},
+      {"New York spring, 01:59:59.3", "America/New_York", 1772953199, 300'000'000, "01:59:59",
+       200ms},
+      // The last half second of the day is the next day's first second.
+      {"UTC, 23:59:59.5", "UTC", 1797983999, 500'000'000, "00:00:00", 1000ms},
+      {"UTC, 23:59:59.49", "UTC", 1797983999, 490'000'000, "23:59:59", 10ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const TimeZone zone(c.zone);
+    const Machine::Duration local = localTimeSinceMidnight(timespec{c.seconds, c.nanoseconds});
+    EXPECT_EQ(timeTextFor(local), c.shown);
+    EXPECT_EQ(untilNextTimeText(local), c.untilNext);
+  }
+}
