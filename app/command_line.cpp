@@ -1,0 +1,188 @@
+#include "app/command_line.h"
+
+#include <getopt.h>
+
+#include <array>
+#include <cstring>
+
+#include "build_config.h"
+#include "services/quoted.h"
+
+namespace {
+enum OptionCode : int {
+  muteCode = 256,  // past every character, so no long option is taken for a short one
+  windowCode,
+  terminalCode,
+  fullscreenCode,
+  fontCode,
+};
+
+constexpr std::array<option, 8> longOptions = {{
+    {"mute", no_argument, nullptr, muteCode},
+    {"window", no_argument, nullptr, windowCode},
+    {"terminal", no_argument, nullptr, terminalCode},
+    {"fullscreen", no_argument, nullptr, fullscreenCode},
+    {"font", required_argument, nullptr, fontCode},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {nullptr, 0, nullptr, 0},
+}};
+
+// '+': the first operand ends the options, so none is taken for one by reordering; ':': a missing
+// value is told apart from an unknown option.
+constexpr const char* shortOptions = "+:hV";
+
+CommandLine usageError(std::string error) {
+  CommandLine refused;
+  refused.action = CommandAction::usageError;
+  refused.error = std::move(error);
+  return refused;
+}
+
+std::string longName(int code) {
+  for (const option& known : longOptions) {
+    if (known.name != nullptr && known.val == code) {
+      return std::string("--") + known.name;
+    }
+  }
+  return {};
+}
+
+// Why getopt_long refused a long option that is not a known one: no name starts that way, or
+// more than one does.
+std::string unknownLongOption(const std::string& argument) {
+  const std::string name = argument.substr(2, argument.find('=') - 2);
+  std::string candidates;
+  int matches = 0;
+  for (const option& known : longOptions) {
+    if (known.name != nullptr && std::strncmp(known.name, name.c_str(), name.size()) == 0) {
+      candidates += (matches == 0 ? "" : " or ") + std::string("--") + known.name;
+      ++matches;
+    }
+  }
+  if (matches > 1) {
+    return "ambiguous option " + quotedForMessage(argument) + " (" + candidates + ")";
+  }
+  return "unknown option " + quotedForMessage(argument);
+}
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+  // getopt_long reorders and keeps its place in globals: it gets a copy of its own, and starts
+  // afresh (optind 0) every time.
+  std::vector<std::string> copies = arguments;
+  copies.insert(copies.begin(), "blockclock");
+  std::vector<char*> argv;
+  for (std::string& argument : copies) {
+    argv.push_back(argument.data());
+  }
+  argv.push_back(nullptr);
+  const int argc = static_cast<int>(copies.size());
+  optind = 0;
+  opterr = 0;
+
+  CommandLine parsed;
+  ClockOptions& options = parsed.options;
+  for (;;) {
+    const int code = getopt_long(argc, argv.data(), shortOptions, longOptions.data(), nullptr);
+    if (code == -1) {
+      break;
+    }
+    // The argument getopt_long was looking at when it refused one.
+    const std::string refused = optind >= 1 && optind <= argc ? copies[optind - 1] : "";
+    switch (code) {
+      case 'h':
+        parsed.action = CommandAction::help;
+        return parsed;
+      case 'V':
+        parsed.action = CommandAction::version;
+        return parsed;
+      case muteCode:
+        options.muted = true;
+        break;
+      case windowCode:
+        options.window = true;
+        break;
+      case terminalCode:
+        options.terminal = true;
+        break;
+      case fullscreenCode:
+        options.fullscreen = true;
+        break;
+      case fontCode:
+        if (*optarg == '\0') {
+          return usageError("--font needs a file name");
+        }
+        options.fontPath = optarg;
+        break;
+      case ':':
+        return usageError(longName(optopt) + " needs a file name");
+      default:  // '?'
+        if (optopt == 0) {
+          return usageError(unknownLongOption(refused));
+        }
+        if (optopt >= muteCode || optopt == 'h' || optopt == 'V') {
+          // Only a long option written with "=" gets here with a known code.
+          return usageError(longName(optopt) + " takes no value, but was given " +
+                            quotedForMessage(refused));
+        }
+        return usageError("unknown option " +
+                          quotedForMessage(std::string("-") + static_cast<char>(optopt)));
+    }
+  }
+  if (optind < argc) {
+    return usageError("unexpected argument " +
+                      quotedForMessage(copies[static_cast<std::size_t>(optind)]));
+  }
+  if (options.window && options.terminal) {
+    return usageError("--window and --terminal cannot be used together");
+  }
+  return parsed;
+}
+
+std::string helpText() {
+  return std::string(usageLine) +
+         "\n"
+         "\n"
+         "A full-screen digital clock: the time in big block digits, a seconds bar that grows\n"
+         "by a block a second, and a chime at the top of every hour.\n"
+         "\n"
+         "Options:\n"
+         "  --mute         no sound: the chime and the tones stay silent\n"
+         "  --window       show the clock in a desktop window instead of the terminal\n"
+         "  --terminal     show the clock in the terminal even when a display is there\n"
+         "  --fullscreen   start the window filling the screen\n"
+         "  --font FILE    draw the window's text with this 8x16 console font (PSF, may be\n"
+         "                 gzipped)\n"
+         "  -h, --help     show this help and exit\n"
+         "  -V, --version  show the version and the licence and exit\n"
+         "Long options may be shortened while they stay unambiguous; -- ends the options.\n"
+         "\n"
+         "Keys:\n"
+         "  Esc            asks \"Are you sure?\": then Y leaves the clock, N goes back to it\n"
+         "In the window, closing it acts as Esc.\n"
+         "\n"
+         "Environment:\n"
+         "  TZ               another time zone, as in TZ=America/New_York blockclock\n"
+         "  TERM             the terminal's type; the clock needs one that is not dumb\n"
+         "  NO_COLOR         when set and not empty, the terminal shows the face without colour\n"
+         "  DISPLAY, WAYLAND_DISPLAY\n"
+         "                   the display a window opens on\n"
+         "  SDL_AUDIODRIVER  the sound system to play through (pipewire, pulseaudio, alsa, ...)\n"
+         "\n"
+         "Exit status:\n"
+         "  0      after Y\n"
+         "  1      an error, or the terminal was lost\n"
+         "  2      a usage error\n"
+         "  128+n  after signal n (143 after SIGTERM)\n"
+         "\n"
+         "In a terminal the clock needs at least 80 columns and 30 rows. Started without a\n"
+         "terminal (from a desktop menu, say) it opens a window when a display is there.\n";
+}
+
+std::string versionText() {
+  return "blockclock " + std::string(blockclockVersion) +
+         "\n"
+         "MIT License: free to use, copy, change and share; no warranty.\n"
+         "Copyright (c) 2026 Blockclock Team\n";
+}

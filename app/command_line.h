@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// What the command line asks the clock to be.
+struct ClockOptions {
+  bool muted = false;       // --mute
+  bool window = false;      // --window: a desktop window, even from a terminal
+  bool terminal = false;    // --terminal: the terminal, even where a display is there
+  bool fullscreen = false;  // --fullscreen: the window fills the screen from the start
+  std::string fontPath;     // --font FILE: the window's console font; empty for the built-in one
+};
+
+enum class CommandAction { run, help, version, usageError };
+
+struct CommandLine {
+  CommandAction action = CommandAction::run;
+  ClockOptions options;  // for run
+  std::string error;     // for usageError: one line, without the program's name
+};
+
+// The one-line synopsis printed with the help and after a usage error.
+inline constexpr std::string_view usageLine =
+    "usage: blockclock [--mute] [--window | --terminal] [--fullscreen] [--font FILE] [-h] [-V]";
+
+// Reads the arguments that follow the program's name, as getopt_long does: long options may be
+// shortened while they stay unambiguous, "--" ends the options, and the first of --help and
+// --version decides at once. The clock takes no operands. Touches nothing outside itself.
+CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// The text of --help and --version, each ending in a line end.
+std::string helpText();
+std::string versionText();
