@@ -21,6 +21,7 @@
 #include "host/signals.h"
 #include "services/cp437.h"
 #include "services/fatal.h"
+#include "terminal/screen_refusal.h"
 
 namespace {
 using std::chrono::nanoseconds;
@@ -89,8 +90,9 @@ bool TerminalMachine::start(bool muted, std::string& error) {
 
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
+    // Asked while everything this start holds is still held.
+    error = whyCursesRefused(std::getenv("TERM"));
     restore();
-    error = std::string("cannot use the terminal type '") + std::getenv("TERM") + "'";
     return false;
   }
   screen_ = screen;
@@ -151,10 +153,15 @@ void TerminalMachine::exitProgram(int status) {
 
 void TerminalMachine::handleResize() {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+  const bool sized = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0;
+  if (sized && size.ws_row > 0 && size.ws_col > 0) {
     resize_term(size.ws_row, size.ws_col);
   }
-  tooSmall_ = LINES < consoleRows || COLS < consoleColumns;
+  // A terminal that says it has no rows or columns (stty rows 0 cols 0) is that small: curses
+  // would keep the terminal type's usual 80x24 instead.
+  rows_ = sized && size.ws_row == 0 ? 0 : LINES;
+  columns_ = sized && size.ws_col == 0 ? 0 : COLS;
+  tooSmall_ = rows_ < consoleRows || columns_ < consoleColumns;
   top_ = tooSmall_ ? 0 : (LINES - consoleRows) / 2;
   left_ = tooSmall_ ? 0 : (COLS - consoleColumns) / 2;
   repaintAll();
@@ -166,8 +173,8 @@ void TerminalMachine::repaintAll() {
   shown_.forget();
   if (tooSmall_) {
     char message[96];
-    std::snprintf(message, sizeof message, "blockclock needs 80x30; this terminal is %dx%d", COLS,
-                  LINES);
+    std::snprintf(message, sizeof message, "blockclock needs 80x30; this terminal is %dx%d",
+                  columns_, rows_);
     attrset(has_colors() ? COLOR_PAIR(16) : A_NORMAL);
     const int length = static_cast<int>(std::strlen(message));
     const int row = LINES / 2;

@@ -58,6 +58,9 @@ class TerminalMachine : public Machine {
   // standard error was given is shown once the terminal is back.
   std::unique_ptr<StandardErrorCapture> stderrCapture_;
   bool unicode_ = true;
+  // The terminal's size as it says it is, which may be 0x0.
+  int rows_ = 0;
+  int columns_ = 0;
   bool tooSmall_ = false;
   int top_ = 0;
   int left_ = 0;

@@ -1,5 +1,5 @@
-// The real binary started from a command line: its arguments, and what it does without a
-// terminal or when its terminal is closed.
+// The real binary started from a command line: what its arguments and its surroundings make it
+// say and with which status, and what it does when its terminal is closed.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,72 +11,210 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/support/clock_command.h"
 #include "tests/support/programs.h"
+#include "tests/support/sound_capture.h"
+#include "tests/support/tmux_session.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
 
 const std::string binary = BLOCKCLOCK_BINARY;
-constexpr const char* usageLine = "usage: blockclock [--mute] [--window] [--help] [--version]\n";
+const std::string usageLine =
+    "usage: blockclock [--mute] [--window | --terminal] [--fullscreen] [--font FILE] [-h] [-V]\n";
+const std::string helpStart =
+    "^usage: blockclock \\[--mute\\] \\[--window \\| --terminal\\] "
+    "\\[--fullscreen\\] \\[--font FILE\\] \\[-h\\] \\[-V\\]\n\n[^]+";
+const std::string versionShown = R"(^blockclock \d+\.\d+\.\d+\nMIT License[^\n]*\n[^]*)";
+
+// Where a case runs: with standard input from /dev/null and its output into pipes, or in a
+// terminal (a tmux pane) with standard error into a file.
+enum class Place { pipes, terminal };
+
+struct MessageCase {
+  const char* label;
+  Place place;
+  // A shell command; $CLOCK is the clock, run with a UTF-8 locale and TERM=tmux-256color.
+  std::string command;
+  int status;
+  // Through pipes, a pattern for all of standard output; in a terminal, a text the pane shows
+  // before `keys` are sent (none to wait for when empty).
+  std::string out;
+  std::string err;  // all of standard error
+  std::vector<std::string> keys = {};
+  // UndefinedBehaviorSanitizer checks a new dynamic type with the help of a pipe, which a process
+  // out of descriptors cannot make: it would report a fault that is not there.
+  bool notUnderSanitizers = false;
+};
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
+std::string clockVariables() {
+  return "LC_ALL=C.UTF-8 LANG=C.UTF-8 TERM=tmux-256color CLOCK=" + shellQuote(binary) +
+         " ASAN_OPTIONS=" + shellQuote(sanitizerOptions());
+}
+
+ProgramRun runThroughPipes(const MessageCase& c) {
+  return runProgram({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY", "sh", "-c",
+                     "export " + clockVariables() + "; " + c.command});
+}
+
+ProgramRun runInTerminal(const MessageCase& c) {
+  ProgramRun run;
+  const ScratchFile err("message_err.txt");
+  TmuxSession session(80, 30,
+                      "unset DISPLAY WAYLAND_DISPLAY; export " + clockVariables() + "; ( " +
+                          c.command + " ) 2>" + shellQuote(err.path()) +
+                          "; echo EXIT=$?; exec sleep 60");
+  if (!session.started()) {
+    run.err = session.startError();
+    return run;
+  }
+  if (!c.out.empty()) {
+    if (!session.waitForText(c.out)) {
+      run.out = session.capturePlain();
+      return run;
+    }
+    run.out = c.out;
+    // One at a time: Esc and a letter in one write would read as Alt and the letter.
+    for (const std::string& key : c.keys) {
+      session.sendKeys({key});
+      std::this_thread::sleep_for(300ms);
+    }
+  }
+  if (session.waitForText("EXIT=", 10s)) {
+    const std::string shown = session.capturePlain();
+    run.status = std::stoi(shown.substr(shown.rfind("EXIT=") + 5));
+  }
+  std::ifstream in(err.path());
+  run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return run;
+}
 }  // namespace
 
-TEST(ClockCommandLine, HelpAndVersionGoToStandardOutput) {
-  struct Case {
-    std::vector<std::string> arguments;
-    std::regex out;
+TEST(ClockMessages, ArgumentsAndConditionsToStatusAndOutput) {
+  const std::vector<MessageCase> cases = {
+      {"help", Place::pipes, "$CLOCK --help", 0, helpStart, ""},
+      {"help, short", Place::pipes, "$CLOCK -h", 0, helpStart, ""},
+      {"help, shortened", Place::pipes, "$CLOCK --mute --he", 0, helpStart, ""},
+      {"version", Place::pipes, "$CLOCK --version", 0, versionShown, ""},
+      {"version, short", Place::pipes, "$CLOCK -V", 0, versionShown, ""},
+      {"help into a full disk", Place::pipes, "$CLOCK --help >/dev/full", 1, "",
+       "blockclock: cannot write to standard output: No space left on device\n"},
+      {"version into a full disk", Place::pipes, "$CLOCK --version >/dev/full", 1, "",
+       "blockclock: cannot write to standard output: No space left on device\n"},
+      {"help with standard output closed", Place::pipes, "$CLOCK --help >&-", 1, "",
+       "blockclock: cannot write to standard output: Bad file descriptor\n"},
+      {"unknown option", Place::pipes, "$CLOCK --bogus", 2, "",
+       "blockclock: unknown option '--bogus'\n" + usageLine},
+      {"unknown short option", Place::pipes, "$CLOCK -m", 2, "",
+       "blockclock: unknown option '-m'\n" + usageLine},
+      {"ambiguous option", Place::pipes, "$CLOCK --f", 2, "",
+       "blockclock: ambiguous option '--f' (--fullscreen or --font)\n" + usageLine},
+      {"a value for an option without one", Place::pipes, "$CLOCK --mute=yes", 2, "",
+       "blockclock: --mute takes no value, but was given '--mute=yes'\n" + usageLine},
+      {"--font without its file", Place::pipes, "$CLOCK --font", 2, "",
+       "blockclock: --font needs a file name\n" + usageLine},
+      {"an operand", Place::pipes, "$CLOCK --mute now", 2, "",
+       "blockclock: unexpected argument 'now'\n" + usageLine},
+      {"-- ends the options", Place::pipes, "$CLOCK -- --help", 2, "",
+       "blockclock: unexpected argument '--help'\n" + usageLine},
+      {"window and terminal at once", Place::pipes, "$CLOCK --window --terminal", 2, "",
+       "blockclock: --window and --terminal cannot be used together\n" + usageLine},
+      {"a title-setting sequence as an argument", Place::pipes,
+       "$CLOCK \"$(printf '\\033]0;owned\\007')\"", 2, "",
+       "blockclock: unexpected argument '\\e]0;owned\\a'\n" + usageLine},
+      {"an option with a screen-clearing sequence and a stray byte", Place::pipes,
+       "$CLOCK \"--$(printf '\\033[2J\\377')\"", 2, "",
+       "blockclock: unknown option '--\\e[2J\\xff'\n" + usageLine},
+      {"no terminal and no display", Place::pipes, "$CLOCK --mute", 1, "",
+       "blockclock: standard input and output must be a terminal\n"},
+      {"out of file descriptors",
+       Place::terminal,
+       "ulimit -n 4; exec $CLOCK --mute",
+       1,
+       "",
+       "blockclock: out of file descriptors (the limit of open files is too low)\n",
+       {},
+       true},
+      {"LINES too large", Place::terminal, "LINES=100000 exec $CLOCK --mute", 1, "",
+       "blockclock: cannot use a terminal of 80x100000 (from LINES): at most 32767 columns and "
+       "rows\n"},
+      {"COLUMNS too large", Place::terminal, "COLUMNS=100000 exec $CLOCK --mute", 1, "",
+       "blockclock: cannot use a terminal of 100000x30 (from COLUMNS): at most 32767 columns and "
+       "rows\n"},
+      {"a terminal type without a description", Place::terminal,
+       "TERM=no-such-terminal exec $CLOCK --mute", 1, "",
+       "blockclock: unknown terminal type 'no-such-terminal' (TERM): no terminfo entry for it\n"},
+      {"a terminal type holding an escape sequence", Place::terminal,
+       "TERM=\"$(printf 'x\\033[31m')\" exec $CLOCK --mute", 1, "",
+       "blockclock: unknown terminal type 'x\\e[31m' (TERM): no terminfo entry for it\n"},
+      {"a dumb terminal", Place::terminal, "TERM=dumb exec $CLOCK --mute", 1, "",
+       "blockclock: this terminal cannot show the clock (TERM is unset or dumb)\n"},
+      {"a 0x0 terminal, left by Esc and Y",
+       Place::terminal,
+       "stty rows 0 cols 0; exec $CLOCK --mute",
+       0,
+       "blockclock needs 80x30; this terminal is 0x0",
+       "",
+       {"Escape", "y"}},
   };
-  const std::vector<Case> cases = {
-      {{"--help"},
-       std::regex(R"(usage: blockclock \[--mute\] \[--window\] \[--help\] \[--version\]\n[^]+)")},
-      {{"-h"},
-       std::regex(R"(usage: blockclock \[--mute\] \[--window\] \[--help\] \[--version\]\n[^]+)")},
-      {{"--mute", "--help"}, std::regex(R"(usage: blockclock \[--mute\][^]+)")},
-      {{"--version"}, std::regex(R"(blockclock \d+\.\d+\.\d+\n)")},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> argv = {binary};
-    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    SCOPED_TRACE(testing::PrintToString(c.arguments));
-    const ProgramRun run = runProgram(argv);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_TRUE(std::regex_match(run.out, c.out)) << run.out;
-    EXPECT_EQ(run.err, "");
+  for (const MessageCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    if ((c.place == Place::terminal && !whyNoPane(false).empty()) ||
+        (sanitized && c.notUnderSanitizers)) {
+      continue;  // tmux is missing, or the case cannot be told apart from a sanitizer's report
+    }
+    const ProgramRun run = c.place == Place::pipes ? runThroughPipes(c) : runInTerminal(c);
+    EXPECT_EQ(run.status, c.status);
+    if (c.place == Place::pipes) {
+      EXPECT_TRUE(std::regex_match(run.out, std::regex(c.out))) << run.out;
+    } else {
+      EXPECT_EQ(run.out, c.out);
+    }
+    EXPECT_EQ(run.err, c.err);
   }
 }
 
-TEST(ClockCommandLine, UnknownArgumentIsRefusedWithTheUsage) {
-  struct Case {
-    std::vector<std::string> arguments;
-    std::string refused;
-  };
-  const std::vector<Case> cases = {
-      {{"--bogus"}, "--bogus"},       {{"-m"}, "-m"}, {{"--mute", "now"}, "now"},
-      {{"--mute=yes"}, "--mute=yes"}, {{""}, ""},     {{"it's"}, "it's"},
-  };
-  for (const Case& c : cases) {
-    std::vector<std::string> argv = {binary};
-    argv.insert(argv.end(), c.arguments.begin(), c.arguments.end());
-    SCOPED_TRACE(testing::PrintToString(c.arguments));
-    const ProgramRun run = runProgram(argv);
-    EXPECT_EQ(run.status, 2);
-    EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "blockclock: unknown argument '" + c.refused + "'\n" + usageLine);
+TEST(ClockCommandLine, HelpNamesEveryOptionKeyVariableAndStatus) {
+  const ProgramRun run = runProgram({binary, "--help"});
+  ASSERT_EQ(run.status, 0);
+  for (const char* named : {"--mute",
+                            "--window",
+                            "--terminal",
+                            "--fullscreen",
+                            "--font FILE",
+                            "-h, --help",
+                            "-V, --version",
+                            " -- ends",
+                            "Esc",
+                            " Y ",
+                            " N ",
+                            "closing it acts as Esc",
+                            "TZ=",
+                            "TERM",
+                            "NO_COLOR",
+                            "DISPLAY",
+                            "WAYLAND_DISPLAY",
+                            "SDL_AUDIODRIVER",
+                            "0      after Y",
+                            "1      an error, or the terminal was lost",
+                            "2      a usage error",
+                            "128+n  after signal n"}) {
+    EXPECT_NE(run.out.find(named), std::string::npos) << "the help does not name " << named;
   }
-}
-
-TEST(ClockCommandLine, RefusesToRunWithoutATerminal) {
-  // Standard input from /dev/null, standard output into a pipe, and no display to open a
-  // window on instead.
-  const ProgramRun run = runProgram({"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY",
-                                     "LC_ALL=C.UTF-8", "TERM=xterm-256color", binary, "--mute"});
-  EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_TRUE(std::regex_match(run.err, std::regex("blockclock: [^\n]+\n"))) << run.err;
 }
 
 TEST(ClockTerminalGone, ClosedTerminalEndsItWithStatusOne) {
