@@ -1,18 +1,24 @@
 #pragma once
 
 #include <signal.h>
+#include <termios.h>
 
 #include <array>
 #include <initializer_list>
+#include <string_view>
 
-// What a signal means to the clock. Every signal the clock takes is blocked in every thread from
-// the start and read from a signalfd in the back end's wait, so it is handled between two passes
-// and never in the middle of drawing.
+// What a signal means to the clock. Every signal the clock takes, but for the faults, is blocked
+// in every thread from the start and read from a signalfd in the back end's wait, so it is
+// handled between two passes and never in the middle of drawing.
 enum class SignalMeaning {
   ends,     // the clock ends with status 128 + the signal, its screen given back
   resizes,  // the terminal changed size: the face is laid out again
   resumes,  // the clock was stopped and goes on: its screen may have been drawn over meanwhile
   ignored,  // never delivered: a write to a closed pipe fails with EPIPE instead
+  // A fault (or one sent as if it were): it cannot wait for the next pass, nor be blocked when
+  // the processor raises it. A handler gives the terminal back with only what is safe in a
+  // handler, then the signal ends the clock as it would have: its status, its core dump.
+  faults,
 };
 
 struct ClockSignal {
@@ -20,21 +26,29 @@ struct ClockSignal {
   SignalMeaning meaning;
 };
 
-// The one list of the signals the clock takes. A window has no terminal to resize or draw over,
+// The one list of the signals the clock takes: every one whose default would end it, and the
+// two a terminal sends on a resize and a continue. The real-time signals, whose numbers are
+// known only when the program runs, end it too. A window has no terminal to resize or draw over,
 // so it takes only those that end the clock; the others stay blocked there.
-inline constexpr std::array<ClockSignal, 7> clockSignals = {{
-    {SIGTERM, SignalMeaning::ends},
-    {SIGHUP, SignalMeaning::ends},
-    {SIGINT, SignalMeaning::ends},
-    {SIGQUIT, SignalMeaning::ends},
-    {SIGWINCH, SignalMeaning::resizes},
-    {SIGCONT, SignalMeaning::resumes},
-    {SIGPIPE, SignalMeaning::ignored},
+inline constexpr std::array<ClockSignal, 24> clockSignals = {{
+    {SIGTERM, SignalMeaning::ends},     {SIGHUP, SignalMeaning::ends},
+    {SIGINT, SignalMeaning::ends},      {SIGQUIT, SignalMeaning::ends},
+    {SIGUSR1, SignalMeaning::ends},     {SIGUSR2, SignalMeaning::ends},
+    {SIGALRM, SignalMeaning::ends},     {SIGVTALRM, SignalMeaning::ends},
+    {SIGPROF, SignalMeaning::ends},     {SIGXCPU, SignalMeaning::ends},
+    {SIGXFSZ, SignalMeaning::ends},     {SIGIO, SignalMeaning::ends},
+    {SIGPWR, SignalMeaning::ends},      {SIGSTKFLT, SignalMeaning::ends},
+    {SIGWINCH, SignalMeaning::resizes}, {SIGCONT, SignalMeaning::resumes},
+    {SIGPIPE, SignalMeaning::ignored},  {SIGSEGV, SignalMeaning::faults},
+    {SIGBUS, SignalMeaning::faults},    {SIGFPE, SignalMeaning::faults},
+    {SIGILL, SignalMeaning::faults},    {SIGABRT, SignalMeaning::faults},
+    {SIGTRAP, SignalMeaning::faults},   {SIGSYS, SignalMeaning::faults},
 }};
 
 // Run first, before any thread starts, so every thread inherits the mask: each signal the clock
 // takes gets its default action back (a parent may have ignored one, a hangup under nohup, say)
-// and is blocked; an ignored one is ignored.
+// and is blocked; an ignored one is ignored; a fault gets the handler that gives the terminal
+// back.
 void takeOverSignals();
 
 // The signals of the list with one of these meanings, for a back end's signalfd.
@@ -42,3 +56,10 @@ sigset_t signalsMeaning(std::initializer_list<SignalMeaning> meanings);
 
 // What an arrived signal means; one the list does not name means nothing to the clock.
 SignalMeaning meaningOf(int number);
+
+// While the terminal is the clock's, a fault gives it back first: the settings it had before
+// (for tcsetattr) and the bytes that undo what the clock set on it (leave the alternate screen,
+// show the cursor, reset the colours) are kept ready here, where the handler needs nothing else.
+// `undo` longer than the room kept for it is cut short.
+void armFaultRestore(int terminal, const termios& before, std::string_view undo);
+void disarmFaultRestore();

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/signalfd.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,37 @@ constexpr std::array<short, 8> terminalColourOf = {COLOR_BLACK,  COLOR_BLUE, COL
                                                    COLOR_YELLOW, COLOR_WHITE};
 
 SCREEN* asScreen(void* screen) { return static_cast<SCREEN*>(screen); }
+
+// A terminal capability's sequence without its padding ("$<2>"), which only curses' own output
+// turns into delays; empty when the terminal type lacks it.
+std::string capabilityText(const char* name) {
+  const char* sequence = tigetstr(name);
+  if (sequence == nullptr || sequence == reinterpret_cast<const char*>(-1)) {
+    return {};
+  }
+  std::string text;
+  for (const char* at = sequence; *at != '\0'; ++at) {
+    if (at[0] == '$' && at[1] == '<') {
+      const char* end = std::strchr(at, '>');
+      if (end != nullptr) {
+        at = end;
+        continue;
+      }
+    }
+    text += *at;
+  }
+  return text;
+}
+
+// What endwin would undo, ready for a fault: the colours reset, the cursor shown, the alternate
+// screen left. A CAN first cancels whatever escape sequence the fault cut short.
+std::string undoSequence() {
+  std::string undo = "\x18";
+  for (const char* name : {"sgr0", "op", "cnorm", "rmcup"}) {
+    undo += capabilityText(name);
+  }
+  return undo;
+}
 
 // Where the locale cannot show Unicode, the frame and glyphs fall back to plain ASCII.
 wchar_t asciiFallback(std::uint8_t code) {
@@ -88,6 +120,8 @@ bool TerminalMachine::start(bool muted, std::string& error) {
   stderrCapture_ = std::make_unique<StandardErrorCapture>();
   speaker_ = std::make_unique<SdlSpeaker>(muted);
 
+  termios before{};
+  const bool settingsKnown = tcgetattr(STDOUT_FILENO, &before) == 0;
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     // Asked while everything this start holds is still held.
@@ -114,6 +148,9 @@ bool TerminalMachine::start(bool muted, std::string& error) {
     }
     bkgdset(COLOR_PAIR(1));
   }
+  if (settingsKnown) {
+    armFaultRestore(STDOUT_FILENO, before, undoSequence());
+  }
 
   const sigset_t signals =
       signalsMeaning({SignalMeaning::ends, SignalMeaning::resizes, SignalMeaning::resumes});
@@ -125,6 +162,7 @@ bool TerminalMachine::start(bool muted, std::string& error) {
 TerminalMachine::~TerminalMachine() { restore(); }
 
 void TerminalMachine::restore() {
+  disarmFaultRestore();
   if (screen_ != nullptr) {
     curs_set(1);
     endwin();
@@ -242,6 +280,7 @@ void TerminalMachine::handleSignal() {
         repaintAll();
         break;
       case SignalMeaning::ignored:
+      case SignalMeaning::faults:  // taken by their handler, never by the signalfd
         break;
     }
   }

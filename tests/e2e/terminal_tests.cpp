@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -89,31 +90,74 @@ TEST_F(ClockOnFakeTime, TimeLineRunsOnFromTheStartTime) {
 }
 
 TEST_F(ClockInTmux, SignalsEndItAndGiveTheTerminalBack) {
+  if (!programInstalled("perl")) {
+    GTEST_SKIP() << "perl is not installed";
+  }
   struct Case {
     int signal;
     const char* label;
-    const char* exitLine;
+    // How it ended as its parent sees it: "EXIT=n" for an exit with status n, "SIGNAL=n" for
+    // death by signal n, as the fault itself would have killed it.
+    const char* ending;
   };
   const std::vector<Case> cases = {
-      {SIGTERM, "SIGTERM", "EXIT=143"},
-      {SIGHUP, "SIGHUP", "EXIT=129"},
-      {SIGINT, "SIGINT", "EXIT=130"},
-      {SIGQUIT, "SIGQUIT", "EXIT=131"},
+      {SIGTERM, "SIGTERM", "EXIT=143"},   {SIGHUP, "SIGHUP", "EXIT=129"},
+      {SIGINT, "SIGINT", "EXIT=130"},     {SIGQUIT, "SIGQUIT", "EXIT=131"},
+      {SIGUSR1, "SIGUSR1", "EXIT=138"},   {SIGUSR2, "SIGUSR2", "EXIT=140"},
+      {SIGALRM, "SIGALRM", "EXIT=142"},   {SIGVTALRM, "SIGVTALRM", "EXIT=154"},
+      {SIGPROF, "SIGPROF", "EXIT=155"},   {SIGXCPU, "SIGXCPU", "EXIT=152"},
+      {SIGXFSZ, "SIGXFSZ", "EXIT=153"},   {SIGIO, "SIGIO", "EXIT=157"},
+      {SIGPWR, "SIGPWR", "EXIT=158"},     {SIGSTKFLT, "SIGSTKFLT", "EXIT=144"},
+      {SIGRTMIN, "SIGRTMIN", "EXIT=162"}, {SIGRTMAX, "SIGRTMAX", "EXIT=192"},
+      {SIGSEGV, "SIGSEGV", "SIGNAL=11"},  {SIGBUS, "SIGBUS", "SIGNAL=7"},
+      {SIGFPE, "SIGFPE", "SIGNAL=8"},     {SIGILL, "SIGILL", "SIGNAL=4"},
+      {SIGABRT, "SIGABRT", "SIGNAL=6"},   {SIGTRAP, "SIGTRAP", "SIGNAL=5"},
+      {SIGSYS, "SIGSYS", "SIGNAL=31"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    TmuxSession session(100, 34, paneAroundClock(clockInPane()));
+  // A shell that repairs nothing: it keeps the terminal's settings (stty -g) from before the
+  // clock and says whether they are the same after it; perl tells an exit from a death by signal.
+  const std::string clock =
+      "settings=$(stty -g); perl -e 'system @ARGV; print $? & 127 ? \"SIGNAL=\" . ($? & 127) : "
+      "\"EXIT=\" . ($? >> 8), \"\\n\"' " +
+      clockInPane() +
+      "; if [ \"$(stty -g)\" = \"$settings\" ]; then echo SETTINGS=SAME; else echo "
+      "SETTINGS=CHANGED; fi";
+  // All at once: each in its own terminal.
+  std::vector<std::unique_ptr<TmuxSession>> sessions;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    sessions.push_back(std::make_unique<TmuxSession>(
+        100, 34, "echo " + shellQuote(lineBeforeClock) + "; " + clock + "; exec sleep 60"));
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    TmuxSession& session = *sessions[i];
     ASSERT_TRUE(session.started()) << session.startError();
     expectClockShown(session);
-    EXPECT_EQ(session.capturePlain().find(lineBeforeClock), std::string::npos)
-        << "not on its own screen";
     EXPECT_EQ(session.paneFormat("#{alternate_on}"), "1");
     EXPECT_EQ(session.paneFormat("#{cursor_flag}"), "0");
-
-    const pid_t clock = session.findProcess("blockclock");
-    ASSERT_GT(clock, 0);
-    ASSERT_EQ(kill(clock, c.signal), 0);
-    expectShellScreenBack(session, c.exitLine);
+    const pid_t running = session.findProcess("blockclock");
+    ASSERT_GT(running, 0);
+    ASSERT_EQ(kill(running, cases[i].signal), 0);
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    TmuxSession& session = *sessions[i];
+    ASSERT_TRUE(session.waitForText("SETTINGS=")) << session.lastCapture();
+    // The shell's screen as it was, the cursor shown, and what the shell wrote after the clock
+    // in the terminal's own colours.
+    const std::vector<std::string> lines = linesOf(session.capturePlain());
+    ASSERT_GE(lines.size(), 3U) << session.lastCapture();
+    EXPECT_EQ(lines[0], lineBeforeClock);
+    EXPECT_EQ(lines[1], cases[i].ending);
+    EXPECT_EQ(lines[2], "SETTINGS=SAME");
+    EXPECT_EQ(session.paneFormat("#{alternate_on}"), "0");
+    EXPECT_EQ(session.paneFormat("#{cursor_flag}"), "1");
+    const PaneScreen screen = session.captureScreen();
+    for (int row = 1; row <= 2; ++row) {
+      for (const ScreenCell& cell : screen.cells[static_cast<std::size_t>(row)]) {
+        EXPECT_EQ(cell.colour, -1) << "row " << row << " shows \"" << cell.text << "\" in colour";
+      }
+    }
   }
 }
 
