@@ -19,6 +19,7 @@
 #include "host/standard_error.h"
 #include "services/cp437.h"
 #include "services/fatal.h"
+#include "window/lost_display.h"
 #include "window/window_keys.h"
 
 namespace {
@@ -100,6 +101,7 @@ bool WindowMachine::start(bool muted, std::string& error, std::string& warning) 
     return false;
   }
   videoStarted_ = true;
+  watchForLostDisplay();
   // Without any display SDL settles for a window that nobody can see; a clock nobody sees that
   // runs until it is killed helps no one, so that counts as no display unless it was asked for.
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
@@ -228,6 +230,7 @@ void WindowMachine::watchSignals() {
     signalfd_siginfo info{};
     if ((watched[0].revents & POLLIN) != 0 &&
         read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
+      noteEndingSignal(static_cast<int>(info.ssi_signo));
       SDL_Event event{};
       event.type = signalEventType_;
       event.user.code = static_cast<Sint32>(info.ssi_signo);

@@ -196,3 +196,49 @@ TEST(WindowBackEnd, ShowsTheFaceAndAnswersKeysOnARealDisplay) {
   kill(clock.pid(), SIGTERM);
   EXPECT_EQ(clock.waitForEnd(std::chrono::seconds(5)), 128 + SIGTERM);
 }
+
+// A hangup that reaches the X server and the clock together (the session that ran both ends):
+// the server drops its connections at once, and the clock, whichever it notices first, ends as
+// the hangup says, with 129, every time. The server going alone is a lost display: status 1.
+TEST(WindowBackEnd, AHangupThatTakesTheServerTooEndsWithItsStatus) {
+  for (const char* program : {"Xvfb", "import"}) {
+    if (!programInstalled(program)) {
+      GTEST_SKIP() << program << " is not installed";
+    }
+  }
+  if (fakeTimeLibrary().empty()) {
+    GTEST_SKIP() << "libfaketime is not installed";
+  }
+  struct Case {
+    const char* label;
+    int toServer;  // 0: the server goes on
+    bool hangUpTheClock;
+    int status;
+    int runs;  // a race that went wrong one run in four before shows in ten
+  };
+  const std::vector<Case> cases = {
+      {"the hangup reaches both, the server first", SIGHUP, true, 129, 10},
+      {"the hangup reaches the clock alone", 0, true, 129, 3},
+      {"the server alone ends", SIGTERM, false, 1, 1},
+  };
+  const CellInk hourCell = {"hour 5, top left block", 10, 10, {0x55FFFF}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    for (int run = 1; run <= c.runs; ++run) {
+      SCOPED_TRACE("run " + std::to_string(run));
+      const VirtualDisplay display;
+      ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+      WindowClock clock(display.name(), "@2024-03-05 17:45:30");
+      const std::optional<Screenshot> shot = waitForInk(display.name(), hourCell);
+      ASSERT_TRUE(shot && shot->inkOfCell(hourCell.row, hourCell.column) == hourCell.ink)
+          << "the window did not show the face";
+      if (c.toServer != 0) {
+        kill(display.pid(), c.toServer);
+      }
+      if (c.hangUpTheClock) {
+        kill(clock.pid(), SIGHUP);
+      }
+      EXPECT_EQ(clock.waitForEnd(std::chrono::seconds(5)), c.status);
+    }
+  }
+}
