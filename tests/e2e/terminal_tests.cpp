@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -122,40 +123,44 @@ TEST_F(ClockInTmux, SignalsEndItAndGiveTheTerminalBack) {
       clockInPane() +
       "; if [ \"$(stty -g)\" = \"$settings\" ]; then echo SETTINGS=SAME; else echo "
       "SETTINGS=CHANGED; fi";
-  // All at once: each in its own terminal.
-  std::vector<std::unique_ptr<TmuxSession>> sessions;
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    sessions.push_back(std::make_unique<TmuxSession>(
-        100, 34, "echo " + shellQuote(lineBeforeClock) + "; " + clock + "; exec sleep 60"));
-  }
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].label);
-    TmuxSession& session = *sessions[i];
-    ASSERT_TRUE(session.started()) << session.startError();
-    expectClockShown(session);
-    EXPECT_EQ(session.paneFormat("#{alternate_on}"), "1");
-    EXPECT_EQ(session.paneFormat("#{cursor_flag}"), "0");
-    const pid_t running = session.findProcess("blockclock");
-    ASSERT_GT(running, 0);
-    ASSERT_EQ(kill(running, cases[i].signal), 0);
-  }
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    SCOPED_TRACE(cases[i].label);
-    TmuxSession& session = *sessions[i];
-    ASSERT_TRUE(session.waitForText("SETTINGS=")) << session.lastCapture();
-    // The shell's screen as it was, the cursor shown, and what the shell wrote after the clock
-    // in the terminal's own colours.
-    const std::vector<std::string> lines = linesOf(session.capturePlain());
-    ASSERT_GE(lines.size(), 3U) << session.lastCapture();
-    EXPECT_EQ(lines[0], lineBeforeClock);
-    EXPECT_EQ(lines[1], cases[i].ending);
-    EXPECT_EQ(lines[2], "SETTINGS=SAME");
-    EXPECT_EQ(session.paneFormat("#{alternate_on}"), "0");
-    EXPECT_EQ(session.paneFormat("#{cursor_flag}"), "1");
-    const PaneScreen screen = session.captureScreen();
-    for (int row = 1; row <= 2; ++row) {
-      for (const ScreenCell& cell : screen.cells[static_cast<std::size_t>(row)]) {
-        EXPECT_EQ(cell.colour, -1) << "row " << row << " shows \"" << cell.text << "\" in colour";
+  // A few at once, each in its own terminal.
+  constexpr std::size_t atOnce = 8;
+  for (std::size_t first = 0; first < cases.size(); first += atOnce) {
+    const std::size_t end = std::min(cases.size(), first + atOnce);
+    std::vector<std::unique_ptr<TmuxSession>> sessions;
+    for (std::size_t i = first; i < end; ++i) {
+      sessions.push_back(std::make_unique<TmuxSession>(
+          100, 34, "echo " + shellQuote(lineBeforeClock) + "; " + clock + "; exec sleep 60"));
+    }
+    for (std::size_t i = first; i < end; ++i) {
+      SCOPED_TRACE(cases[i].label);
+      TmuxSession& session = *sessions[i - first];
+      ASSERT_TRUE(session.started()) << session.startError();
+      expectClockShown(session);
+      EXPECT_EQ(session.paneFormat("#{alternate_on}"), "1");
+      EXPECT_EQ(session.paneFormat("#{cursor_flag}"), "0");
+      const pid_t running = session.findProcess("blockclock");
+      ASSERT_GT(running, 0);
+      ASSERT_EQ(kill(running, cases[i].signal), 0);
+    }
+    for (std::size_t i = first; i < end; ++i) {
+      SCOPED_TRACE(cases[i].label);
+      TmuxSession& session = *sessions[i - first];
+      ASSERT_TRUE(session.waitForText("SETTINGS=")) << session.lastCapture();
+      // The shell's screen as it was, the cursor shown, and what the shell wrote after the clock
+      // in the terminal's own colours.
+      const std::vector<std::string> lines = linesOf(session.capturePlain());
+      ASSERT_GE(lines.size(), 3U) << session.lastCapture();
+      EXPECT_EQ(lines[0], lineBeforeClock);
+      EXPECT_EQ(lines[1], cases[i].ending);
+      EXPECT_EQ(lines[2], "SETTINGS=SAME");
+      EXPECT_EQ(session.paneFormat("#{alternate_on}"), "0");
+      EXPECT_EQ(session.paneFormat("#{cursor_flag}"), "1");
+      const PaneScreen screen = session.captureScreen();
+      for (int row = 1; row <= 2; ++row) {
+        for (const ScreenCell& cell : screen.cells[static_cast<std::size_t>(row)]) {
+          EXPECT_EQ(cell.colour, -1) << "row " << row << " shows \"" << cell.text << "\" in colour";
+        }
       }
     }
   }

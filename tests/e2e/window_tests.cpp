@@ -120,10 +120,11 @@ struct CellInk {
   std::set<std::uint32_t> ink;
 };
 
-// Takes screenshots until the cell shows the ink (or a few seconds pass); the last one.
-std::optional<Screenshot> waitForInk(const std::string& display, const CellInk& cell) {
+// Takes screenshots until the cell shows the ink (or `timeout` passes); the last one.
+std::optional<Screenshot> waitForInk(const std::string& display, const CellInk& cell,
+                                     std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
   std::optional<Screenshot> shot;
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  const Clock::time_point deadline = Clock::now() + timeout;
   do {
     shot = takeScreenshot(display);
     if (shot && shot->inkOfCell(cell.row, cell.column) == cell.ink) {
@@ -229,9 +230,12 @@ TEST(WindowBackEnd, AHangupThatTakesTheServerTooEndsWithItsStatus) {
       const VirtualDisplay display;
       ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
       WindowClock clock(display.name(), "@2024-03-05 17:45:30");
-      const std::optional<Screenshot> shot = waitForInk(display.name(), hourCell);
+      // A first window takes long on a busy machine, the more so under the sanitizers.
+      const std::optional<Screenshot> shot =
+          waitForInk(display.name(), hourCell, std::chrono::seconds(15));
       ASSERT_TRUE(shot && shot->inkOfCell(hourCell.row, hourCell.column) == hourCell.ink)
-          << "the window did not show the face";
+          << "the window did not show the face; the clock "
+          << (clock.waitForEnd(std::chrono::milliseconds(0)) ? "had ended" : "still ran");
       if (c.toServer != 0) {
         kill(display.pid(), c.toServer);
       }
