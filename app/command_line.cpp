@@ -160,7 +160,7 @@ std::string helpText() {
          "\n"
          "Keys:\n"
          "  Esc            asks \"Are you sure?\": then Y leaves the clock, N goes back to it\n"
-         "In the window, closing it acts as Esc.\n"
+         "In the window, closing it acts as Esc; closing it again answers Yes.\n"
          "\n"
          "Environment:\n"
          "  TZ               another time zone, as in TZ=America/New_York blockclock\n"
