@@ -7,6 +7,8 @@
 #include <atomic>
 #include <cstddef>
 
+#include "host/standard_error.h"
+
 namespace {
 // What a fault's handler gives back, made ready while nothing can read it.
 struct FaultRestore {
@@ -16,9 +18,11 @@ struct FaultRestore {
   std::size_t undoLength = 0;
 };
 FaultRestore faultRestore;
-// Lock-free, so a handler may take it; taken once, however many threads fault.
+// Lock-free, so a handler may take them; each is taken once, however many threads fault.
 std::atomic<bool> faultRestoreArmed{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
+std::atomic<int> keptStandardError{-1};
+std::atomic<int> savedStandardError{-1};
 
 // A fault's handler: the terminal back as it was, by tcsetattr and write alone, which are safe
 // here; then the signal again, with its default action, which takes the process once the handler
@@ -28,6 +32,10 @@ void giveBackTheTerminalAndDie(int number) {
     tcsetattr(faultRestore.terminal, TCSANOW, &faultRestore.before);
     [[maybe_unused]] const ssize_t written =
         write(faultRestore.terminal, faultRestore.undo.data(), faultRestore.undoLength);
+  }
+  if (const int kept = keptStandardError.exchange(-1); kept >= 0) {
+    dup2(savedStandardError.load(), STDERR_FILENO);
+    copyToStandardError(kept);
   }
   signal(number, SIG_DFL);
   raise(number);
@@ -107,3 +115,10 @@ void armFaultRestore(int terminal, const termios& before, std::string_view undo)
 }
 
 void disarmFaultRestore() { faultRestoreArmed = false; }
+
+void armFaultStandardError(int kept, int saved) {
+  savedStandardError = saved;
+  keptStandardError = kept;
+}
+
+void disarmFaultStandardError() { keptStandardError = -1; }

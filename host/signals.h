@@ -63,3 +63,9 @@ SignalMeaning meaningOf(int number);
 // `undo` longer than the room kept for it is cut short.
 void armFaultRestore(int terminal, const termios& before, std::string_view undo);
 void disarmFaultRestore();
+
+// While standard error is kept in the file `kept` (StandardErrorCapture), a fault gives it back
+// too, after the terminal: the real standard error (`saved`) in its place again, and what was
+// kept written to it, so that an assertion's message is not lost with the process.
+void armFaultStandardError(int kept, int saved);
+void disarmFaultStandardError();

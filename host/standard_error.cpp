@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+#include "host/signals.h"
+
 namespace {
 bool capturing = false;
 
@@ -33,8 +35,8 @@ void giveBackStandardError(int saved) {
 }
 
 int openDevNull() { return open("/dev/null", O_WRONLY | O_CLOEXEC); }
+}  // namespace
 
-// Writes out what the file holds from its start.
 void copyToStandardError(int file) {
   if (lseek(file, 0, SEEK_SET) != 0) {
     return;
@@ -55,7 +57,6 @@ void copyToStandardError(int file) {
     }
   }
 }
-}  // namespace
 
 StandardErrorCapture::StandardErrorCapture() {
   kept_ = memfd_create("blockclock-stderr", MFD_CLOEXEC);
@@ -66,9 +67,13 @@ StandardErrorCapture::StandardErrorCapture() {
     close(target);
   }
   capturing = saved_ >= 0;
+  if (capturing && kept_ >= 0) {
+    armFaultStandardError(kept_, saved_);
+  }
 }
 
 StandardErrorCapture::~StandardErrorCapture() {
+  disarmFaultStandardError();
   if (saved_ >= 0) {
     giveBackStandardError(saved_);
     capturing = false;

@@ -7,8 +7,8 @@
 // While one lives, what is written to standard error is kept in memory instead (a memfd), so
 // nothing lands on the face and nothing is lost. When it ends, standard error is given back and
 // what was kept is written to it: the owner ends it after giving the screen back, so a run that
-// ends with an error or a signal shows what went wrong on the user's own screen. There is one at
-// a time.
+// ends with an error or a signal shows what went wrong on the user's own screen; a fault's
+// handler does the same before the fault ends the process. There is one at a time.
 class StandardErrorCapture {
  public:
   StandardErrorCapture();
@@ -28,6 +28,10 @@ class StandardErrorCapture {
   int kept_ = -1;
   bool dropped_ = false;
 };
+
+// Writes out what the file holds from its start to standard error. Only read, write and lseek:
+// safe in a signal handler.
+void copyToStandardError(int file);
 
 // While one lives, what is written to standard error is dropped, unless a capture keeps it: for
 // the library calls that complain about what the clock says itself, in one line.

@@ -1,7 +1,7 @@
 // What the libraries below the clock write to standard error while it holds the terminal, seen
 // through the real binary in tmux: ALSA without its configuration complains as soon as SDL's
 // audio starts. The complaint stays off the face, comes out once the terminal is back when a
-// signal ends the clock, and is dropped when the user leaves by Y.
+// signal ends the clock (a fault too), and is dropped when the user leaves by Y.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -29,6 +29,10 @@ TEST_F(StandardErrorInTmux, KeptOffTheFaceShownAfterASignalDroppedAfterY) {
   const std::vector<Case> cases = {
       {"SIGTERM", [](TmuxSession&, pid_t clock) { ASSERT_EQ(kill(clock, SIGTERM), 0); },
        "(ALSA lib [^\n]*Cannot access file /nonexistent\n)+EXIT=143"},
+      // A fault's handler gives it back as well, before the fault ends the process (and the
+      // shell says so).
+      {"SIGABRT", [](TmuxSession&, pid_t clock) { ASSERT_EQ(kill(clock, SIGABRT), 0); },
+       "(ALSA lib [^\n]*Cannot access file /nonexistent\n)+(Aborted[^\n]*\n)?EXIT=134"},
       {"Esc, then Y",
        [this](TmuxSession& session, pid_t) {
          ASSERT_TRUE(session.sendKeys({"Escape"}));
@@ -41,9 +45,10 @@ TEST_F(StandardErrorInTmux, KeptOffTheFaceShownAfterASignalDroppedAfterY) {
     SCOPED_TRACE(c.label);
     TmuxSession session(
         100, 34,
-        paneAroundClock(clockInPane(
-            "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/nonexistent " + fakeTimeVariables(frozenMoment),
-            "")));
+        "ulimit -c 0; " +
+            paneAroundClock(clockInPane("SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/nonexistent " +
+                                            fakeTimeVariables(frozenMoment),
+                                        "")));
     ASSERT_TRUE(session.started()) << session.startError();
     expectFace(session, frozenFace(), "face of 10:07:09");
     EXPECT_EQ(session.capturePlain().find("ALSA"), std::string::npos) << session.lastCapture();

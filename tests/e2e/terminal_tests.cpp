@@ -117,8 +117,10 @@ TEST_F(ClockInTmux, SignalsEndItAndGiveTheTerminalBack) {
   };
   // A shell that repairs nothing: it keeps the terminal's settings (stty -g) from before the
   // clock and says whether they are the same after it; perl tells an exit from a death by signal.
+  // The faults leave no core files behind.
   const std::string clock =
-      "settings=$(stty -g); perl -e 'system @ARGV; print $? & 127 ? \"SIGNAL=\" . ($? & 127) : "
+      "ulimit -c 0; settings=$(stty -g); perl -e 'system @ARGV; print $? & 127 ? \"SIGNAL=\" . ($? "
+      "& 127) : "
       "\"EXIT=\" . ($? >> 8), \"\\n\"' " +
       clockInPane() +
       "; if [ \"$(stty -g)\" = \"$settings\" ]; then echo SETTINGS=SAME; else echo "
