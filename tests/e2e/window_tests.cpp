@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -225,17 +226,26 @@ TEST(WindowBackEnd, AHangupThatTakesTheServerTooEndsWithItsStatus) {
   const CellInk hourCell = {"hour 5, top left block", 10, 10, {0x55FFFF}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
+    // One server for all the runs of a case: a hangup makes an X server drop every connection
+    // and start afresh, not end.
+    const VirtualDisplay display;
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     for (int run = 1; run <= c.runs; ++run) {
       SCOPED_TRACE("run " + std::to_string(run));
-      const VirtualDisplay display;
-      ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-      WindowClock clock(display.name(), "@2024-03-05 17:45:30");
-      // A first window takes long on a busy machine, the more so under the sanitizers.
-      const std::optional<Screenshot> shot =
-          waitForInk(display.name(), hourCell, std::chrono::seconds(15));
-      ASSERT_TRUE(shot && shot->inkOfCell(hourCell.row, hourCell.column) == hourCell.ink)
-          << "the window did not show the face; the clock "
-          << (clock.waitForEnd(std::chrono::milliseconds(0)) ? "had ended" : "still ran");
+      // A clock that could not reach the server (one just starting afresh after a hangup, or
+      // slow to answer on a busy machine) ends at once with status 1 and is started again: the
+      // ending after the hangup is what counts here.
+      std::unique_ptr<WindowClock> started;
+      for (int attempt = 1; attempt <= 3 && !started; ++attempt) {
+        auto clock = std::make_unique<WindowClock>(display.name(), "@2024-03-05 17:45:30");
+        const std::optional<Screenshot> shot =
+            waitForInk(display.name(), hourCell, std::chrono::seconds(15));
+        if (shot && shot->inkOfCell(hourCell.row, hourCell.column) == hourCell.ink) {
+          started = std::move(clock);
+        }
+      }
+      ASSERT_TRUE(started) << "the window did not show the face in three tries";
+      WindowClock& clock = *started;
       if (c.toServer != 0) {
         kill(display.pid(), c.toServer);
       }
