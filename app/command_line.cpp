@@ -88,8 +88,6 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
     if (code == -1) {
       break;
     }
-    // The argument getopt_long was looking at when it refused one.
-    const std::string refused = optind >= 1 && optind <= argc ? copies[optind - 1] : "";
     switch (code) {
       case 'h':
         parsed.action = CommandAction::help;
@@ -117,7 +115,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         break;
       case ':':
         return usageError(longName(optopt) + " needs a file name");
-      default:  // '?'
+      default: {  // '?'
+        // The argument getopt_long had just read when it refused it.
+        const std::string& refused = copies[static_cast<std::size_t>(optind - 1)];
         if (optopt == 0) {
           return usageError(unknownLongOption(refused));
         }
@@ -128,6 +128,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         }
         return usageError("unknown option " +
                           quotedForMessage(std::string("-") + static_cast<char>(optopt)));
+      }
     }
   }
   if (optind < argc) {

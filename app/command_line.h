@@ -27,7 +27,8 @@ inline constexpr std::string_view usageLine =
 
 // Reads the arguments that follow the program's name, as getopt_long does: long options may be
 // shortened while they stay unambiguous, "--" ends the options, and the first of --help and
-// --version decides at once. The clock takes no operands. Touches nothing outside itself.
+// --version decides at once. The clock takes no operands. It sets only getopt_long's own
+// globals, afresh each time: the same arguments always give the same outcome.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
 // The text of --help and --version, each ending in a line end.
