@@ -122,7 +122,15 @@ bool TerminalMachine::start(bool muted, std::string& error) {
 
   termios before{};
   const bool settingsKnown = tcgetattr(STDOUT_FILENO, &before) == 0;
+  // ncurses takes over SIGTSTP only where it finds the default action, and then swaps its
+  // handler out and back around every update. Keys arrive raw, so Ctrl+Z is a key and the
+  // terminal never stops the clock: ignoring the signal while the screen is made leaves it alone.
+  struct sigaction ignoreStop {};
+  struct sigaction previousStop {};
+  ignoreStop.sa_handler = SIG_IGN;
+  sigaction(SIGTSTP, &ignoreStop, &previousStop);
   SCREEN* screen = newterm(nullptr, stdout, stdin);
+  sigaction(SIGTSTP, &previousStop, nullptr);
   if (screen == nullptr) {
     // Asked while everything this start holds is still held.
     error = whyCursesRefused(std::getenv("TERM"));
@@ -140,6 +148,10 @@ bool TerminalMachine::start(bool muted, std::string& error) {
   curs_set(0);
   if (has_colors()) {
     start_color();
+    // With the terminal's own colours as "normal", the reset that ncurses sends after each
+    // update no longer sets white on black, which the next update overrides anyway. Every cell
+    // still asks for black behind it.
+    use_default_colors();
     const bool sixteen = COLORS >= 16;
     for (short colour = 0; colour < 16; ++colour) {
       const short base = terminalColourOf[static_cast<std::size_t>(colour % 8)];
@@ -151,6 +163,11 @@ bool TerminalMachine::start(bool muted, std::string& error) {
   if (settingsKnown) {
     armFaultRestore(STDOUT_FILENO, before, undoSequence());
   }
+  // Until it has once given the terminal back, ncurses writes each cursor move by itself; after
+  // one round trip it gathers a whole update into one write.
+  refresh();
+  endwin();
+  refresh();
 
   const sigset_t signals =
       signalsMeaning({SignalMeaning::ends, SignalMeaning::resizes, SignalMeaning::resumes});

@@ -10,6 +10,19 @@
 #include <string_view>
 
 namespace {
+// One count of /proc/<pid>/io, such as "rchar:", or -1 when it cannot be read.
+long long ioCount(pid_t pid, std::string_view field) {
+  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
+  std::string name;
+  long long value = 0;
+  while (io >> name >> value) {
+    if (name == field) {
+      return value;
+    }
+  }
+  return -1;
+}
+
 // The command name and parent of every process, from /proc.
 std::multimap<pid_t, std::pair<pid_t, std::string>> processesByParent() {
   std::multimap<pid_t, std::pair<pid_t, std::string>> children;
@@ -96,17 +109,9 @@ bool processHasFileOpen(pid_t pid, const std::string& path) {
   return open;
 }
 
-long long bytesReadBy(pid_t pid) {
-  std::ifstream io("/proc/" + std::to_string(pid) + "/io");
-  std::string name;
-  long long value = 0;
-  while (io >> name >> value) {
-    if (name == "rchar:") {
-      return value;
-    }
-  }
-  return -1;
-}
+long long bytesReadBy(pid_t pid) { return ioCount(pid, "rchar:"); }
+
+long long writeCallsBy(pid_t pid) { return ioCount(pid, "syscw:"); }
 
 long long cpuNanoseconds(pid_t pid) {
   std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");

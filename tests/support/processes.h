@@ -20,6 +20,9 @@ std::vector<std::pair<pid_t, std::string>> descendantsOf(pid_t root);
 // The bytes a process has read so far; -1 when that cannot be seen.
 long long bytesReadBy(pid_t pid);
 
+// The write system calls a process has made so far; -1 when that cannot be seen.
+long long writeCallsBy(pid_t pid);
+
 // The time a process has spent on a processor, in nanoseconds; -1 when unknown.
 long long cpuNanoseconds(pid_t pid);
 
