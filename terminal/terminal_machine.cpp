@@ -22,6 +22,7 @@
 #include "host/signals.h"
 #include "services/cp437.h"
 #include "services/fatal.h"
+#include "terminal/face_rows.h"
 #include "terminal/screen_refusal.h"
 
 namespace {
@@ -216,8 +217,15 @@ void TerminalMachine::handleResize() {
   // would keep the terminal type's usual 80x24 instead.
   rows_ = sized && size.ws_row == 0 ? 0 : LINES;
   columns_ = sized && size.ws_col == 0 ? 0 : COLS;
-  tooSmall_ = rows_ < consoleRows || columns_ < consoleColumns;
-  top_ = tooSmall_ ? 0 : (LINES - consoleRows) / 2;
+  const std::vector<int> shownRows =
+      columns_ >= consoleColumns ? shownConsoleRows(rows_) : std::vector<int>();
+  tooSmall_ = shownRows.empty();
+  // The whole face is centred; a shorter one fills the terminal from the top.
+  const int top = (LINES - static_cast<int>(shownRows.size())) / 2;
+  screenRowOf_.fill(-1);
+  for (std::size_t index = 0; index < shownRows.size(); ++index) {
+    screenRowOf_[static_cast<std::size_t>(shownRows[index] - 1)] = top + static_cast<int>(index);
+  }
   left_ = tooSmall_ ? 0 : (COLS - consoleColumns) / 2;
   repaintAll();
 }
@@ -227,14 +235,21 @@ void TerminalMachine::repaintAll() {
   clearok(curscr, TRUE);
   shown_.forget();
   if (tooSmall_) {
-    char message[96];
-    std::snprintf(message, sizeof message, "blockclock needs 80x30; this terminal is %dx%d",
-                  columns_, rows_);
+    char size[96];
+    std::snprintf(size, sizeof size, "blockclock needs %dx%d; this terminal is %dx%d",
+                  consoleColumns, fewestFaceRows, columns_, rows_);
+    // The clock runs on unseen, so the way out is the clock's own.
+    const char* const leave = "Press Esc, then Y, to leave";
     attrset(has_colors() ? COLOR_PAIR(16) : A_NORMAL);
-    const int length = static_cast<int>(std::strlen(message));
-    const int row = LINES / 2;
-    const int column = length < COLS ? (COLS - length) / 2 : 0;
-    mvaddnstr(row, column, message, COLS - column);
+    int row = LINES >= 2 ? LINES / 2 - 1 : 0;
+    for (const char* line : {static_cast<const char*>(size), leave}) {
+      if (row >= LINES) {
+        break;
+      }
+      const int length = static_cast<int>(std::strlen(line));
+      const int column = length < COLS ? (COLS - length) / 2 : 0;
+      mvaddnstr(row++, column, line, COLS - column);
+    }
     refresh();
   }
 }
@@ -246,6 +261,10 @@ void TerminalMachine::present() {
   const bool colours = has_colors();
   const bool sixteen = COLORS >= 16;
   const bool changed = shown_.drawChanged(console_, [&](int row, int column, const Cell& cell) {
+    const int screenRow = screenRowOf_[static_cast<std::size_t>(row - 1)];
+    if (screenRow < 0) {
+      return;  // a row that nothing writes, left out of a short terminal
+    }
     wchar_t text[2] = {
         unicode_ ? static_cast<wchar_t>(cp437ToUnicode(cell.code)) : asciiFallback(cell.code),
         L'\0'};
@@ -256,7 +275,7 @@ void TerminalMachine::present() {
     const attr_t bold = cell.colour >= 8 && !(colours && sixteen) ? A_BOLD : A_NORMAL;
     cchar_t shape{};
     setcchar(&shape, text, bold, colours ? static_cast<short>(cell.colour + 1) : 0, nullptr);
-    mvadd_wch(top_ + row - 1, left_ + column - 1, &shape);
+    mvadd_wch(screenRow, left_ + column - 1, &shape);
   });
   if (changed) {
     refresh();

@@ -62,7 +62,8 @@ class TerminalMachine : public Machine {
   int rows_ = 0;
   int columns_ = 0;
   bool tooSmall_ = false;
-  int top_ = 0;
+  // Where each console row stands on the terminal, -1 for a row a short terminal leaves out.
+  std::array<int, consoleRows> screenRowOf_{};
   int left_ = 0;
   Instant escapeDeadline_{};
 };

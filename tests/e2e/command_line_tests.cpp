@@ -167,7 +167,7 @@ TEST(ClockMessages, ArgumentsAndConditionsToStatusAndOutput) {
        Place::terminal,
        "stty rows 0 cols 0; exec $CLOCK --mute",
        0,
-       "blockclock needs 80x30; this terminal is 0x0",
+       "blockclock needs 80x22; this terminal is 0x0",
        "",
        {"Escape", "y"}},
   };

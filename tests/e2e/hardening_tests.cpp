@@ -246,7 +246,7 @@ TEST_F(HardenedClock, ResizeStormLeavesAWholeCentredFaceAndAnIdleClock) {
   ASSERT_TRUE(session.resize(79, 29));
   EXPECT_TRUE(session.waitFor([&] {
     const std::string shownText = session.capturePlain();
-    return shownText.find("blockclock needs 80x30; this terminal is 79x29") != std::string::npos &&
+    return shownText.find("blockclock needs 80x22; this terminal is 79x29") != std::string::npos &&
            shownText.find("Time:") == std::string::npos;
   })) << session.lastCapture();
   ASSERT_TRUE(session.resize(100, 34));
@@ -257,7 +257,7 @@ TEST_F(HardenedClock, ResizeStormLeavesAWholeCentredFaceAndAnIdleClock) {
   ASSERT_TRUE(session.sendKeys({"Escape"}));
   expectFace(session, questionFace(), "face with the question");
   ASSERT_TRUE(session.resize(60, 20));
-  EXPECT_TRUE(session.waitForText("blockclock needs 80x30; this terminal is 60x20"))
+  EXPECT_TRUE(session.waitForText("blockclock needs 80x22; this terminal is 60x20"))
       << session.lastCapture();
   ASSERT_TRUE(session.resize(120, 40));
   expectFace(session, questionFace(), "face with the question in 120x40");

@@ -206,8 +206,10 @@ TEST_F(ClockInTmux, TooSmallTerminalShowsWhyUntilItGrows) {
     int rows;
     bool fits;
   };
+  // 80 columns and 22 rows are the least that shows the face.
   const std::vector<Step> steps = {
-      {60, 20, false}, {100, 34, true}, {79, 30, false}, {80, 29, false}, {80, 30, true},
+      {60, 20, false}, {100, 34, true}, {79, 30, false},
+      {80, 21, false}, {80, 22, true},  {80, 30, true},
   };
   TmuxSession session(steps[0].columns, steps[0].rows, paneAroundClock(clockInPane()));
   ASSERT_TRUE(session.started()) << session.startError();
@@ -218,11 +220,11 @@ TEST_F(ClockInTmux, TooSmallTerminalShowsWhyUntilItGrows) {
     }
     if (step.fits) {
       expectClockShown(session);
-      EXPECT_EQ(session.capturePlain().find("80x30"), std::string::npos) << session.lastCapture();
+      EXPECT_EQ(session.capturePlain().find("80x22"), std::string::npos) << session.lastCapture();
     } else {
       EXPECT_TRUE(session.waitFor([&] {
         const std::string shown = session.capturePlain();
-        return shown.find("80x30") != std::string::npos && shown.find("Time:") == std::string::npos;
+        return shown.find("80x22") != std::string::npos && shown.find("Time:") == std::string::npos;
       })) << session.lastCapture();
     }
   }

@@ -1,5 +1,7 @@
 #include "tests/support/face.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <fstream>
 #include <regex>
@@ -88,6 +90,14 @@ std::string faceDifferences(const std::string& expected, const std::string& actu
   std::istringstream wanted(expected);
   std::istringstream shown(actual);
   std::string differences;
+  // The separator follows the rows: 30 of them in a face, fewer in a short terminal's screen.
+  const std::size_t separator = expected.find("\n--- colours ---\n");
+  const int rows = separator == std::string::npos
+                       ? gridRows
+                       : static_cast<int>(std::count(
+                             expected.begin(),
+                             expected.begin() + static_cast<std::ptrdiff_t>(separator), '\n')) +
+                             1;
   for (int line = 0;; ++line) {
     std::string want;
     std::string got;
@@ -99,10 +109,9 @@ std::string faceDifferences(const std::string& expected, const std::string& actu
     if (moreWanted == moreShown && want == got) {
       continue;
     }
-    // Line 30 is the separator; the colours follow it.
-    const std::string where = line < gridRows    ? "characters row " + std::to_string(line + 1)
-                              : line == gridRows ? std::string("separator")
-                                                 : "colours row " + std::to_string(line - gridRows);
+    const std::string where = line < rows    ? "characters row " + std::to_string(line + 1)
+                              : line == rows ? std::string("separator")
+                                             : "colours row " + std::to_string(line - rows);
     differences += where + "\n  expected: " + (moreWanted ? "|" + want + "|" : "(no line)") +
                    "\n  actual:   " + (moreShown ? "|" + got + "|" : "(no line)") + "\n";
   }

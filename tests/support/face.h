@@ -33,8 +33,8 @@ std::string rowColours(const TextConsole& console, int row);
 // A block of cells as text, '#' for a full block, so expected drawings can be written by hand.
 std::string cellsDrawn(const TextConsole& console, int top, int left, int rows, int columns);
 
-// The rows where two face texts (as Face::text gives them) differ, each shown as it reads, for
-// the message of a failed check; empty when they are equal.
+// The rows where two face texts (as Face::text or PaneScreen::faceText give them) differ, each
+// shown as it reads, for the message of a failed check; empty when they are equal.
 std::string faceDifferences(const std::string& expected, const std::string& actual);
 
 // A face text with one row replaced: its characters (trailing blanks dropped) and the colours of

@@ -26,6 +26,15 @@ int clockColour(const Pen& pen) {
   return pen.foreground >= 8 || pen.bold ? base + 8 : base;
 }
 
+// A cell's colour as a face text writes it: '.' for a blank cell, whose colour cannot be seen,
+// '?' for a colour outside the clock's palette.
+char colourDigit(const ScreenCell& cell) {
+  if (cell.text == " ") {
+    return '.';
+  }
+  return cell.colour < 0 ? '?' : "0123456789abcdef"[cell.colour];
+}
+
 // "38;5;12" and "38:5:12" both become {{38, 5, 12}}; "1;31" becomes {{1}, {31}}. An empty
 // parameter means 0, as in "\e[m".
 std::vector<std::vector<int>> sgrGroups(std::string_view parameters) {
@@ -138,6 +147,21 @@ std::string PaneScreen::text() const {
   return all;
 }
 
+std::string PaneScreen::faceText() const {
+  std::string characters;
+  std::string colours;
+  for (int row = 0; row < rows; ++row) {
+    std::string characterLine = line(row);
+    characterLine.erase(characterLine.find_last_not_of(' ') + 1);
+    characters += characterLine + '\n';
+    for (const ScreenCell& cell : cells[static_cast<std::size_t>(row)]) {
+      colours += colourDigit(cell);
+    }
+    colours += '\n';
+  }
+  return characters + "--- colours ---\n" + colours;
+}
+
 PaneScreen parsePaneCapture(std::string_view captured, int columns, int rows) {
   PaneScreen screen;
   screen.rows = rows;
@@ -190,11 +214,7 @@ Face clockGrid(const PaneScreen& screen) {
                     .cells[static_cast<std::size_t>(paneRow)][static_cast<std::size_t>(paneColumn)]
               : blank;
       grid.characters += cell.text;
-      if (cell.text == " ") {
-        grid.colours += '.';
-      } else {
-        grid.colours += cell.colour < 0 ? '?' : "0123456789abcdef"[cell.colour];
-      }
+      grid.colours += colourDigit(cell);
     }
     grid.characters += '\n';
     grid.colours += '\n';

@@ -27,6 +27,10 @@ struct PaneScreen {
   std::string line(int row) const;
   // Every row, each ending in a line end: the pane as a person sees it.
   std::string text() const;
+  // The whole pane in the format of a face fixture, for the screens in tests/data/screens: the
+  // characters of each row with their trailing blanks dropped, a line "--- colours ---", then
+  // the colours of each row.
+  std::string faceText() const;
 };
 
 // Reads the output of `capture-pane -p -e` into cells. Colours are mapped back from the
