@@ -87,6 +87,31 @@ wchar_t asciiFallback(std::uint8_t code) {
       return code >= 32 && code < 127 ? static_cast<wchar_t>(code) : L' ';
   }
 }
+
+// How a cell shows on this terminal.
+struct CellLook {
+  wchar_t character;
+  int foreground;  // the terminal's colour number, -1 without colours
+  bool bold;
+};
+
+CellLook lookOf(const Cell& cell, bool unicode) {
+  CellLook look{
+      unicode ? static_cast<wchar_t>(cp437ToUnicode(cell.code)) : asciiFallback(cell.code), -1,
+      false};
+  if (look.character == 0) {
+    look.character = L' ';
+  }
+  const bool colours = has_colors();
+  const bool sixteen = COLORS >= 16;
+  const short base = terminalColourOf[static_cast<std::size_t>(cell.colour % 8)];
+  if (colours) {
+    look.foreground = sixteen && cell.colour >= 8 ? base + 8 : base;
+  }
+  // Without 16 colours the bright half is the dark half in bold.
+  look.bold = cell.colour >= 8 && !(colours && sixteen);
+  return look;
+}
 }  // namespace
 
 bool terminalUsable(std::string& why) {
@@ -169,6 +194,7 @@ bool TerminalMachine::start(bool muted, std::string& error) {
   refresh();
   endwin();
   refresh();
+  writerUsable_ = cellWriter_.start(has_colors() ? COLORS : 0);
 
   const sigset_t signals =
       signalsMeaning({SignalMeaning::ends, SignalMeaning::resizes, SignalMeaning::resumes});
@@ -182,6 +208,11 @@ TerminalMachine::~TerminalMachine() { restore(); }
 void TerminalMachine::restore() {
   disarmFaultRestore();
   if (screen_ != nullptr) {
+    // ncurses has not seen the writer's cursor: from an unknown place to the last line, where
+    // ncurses leaves the cursor when it ends.
+    cellWriter_.handBack();
+    mvcur(-1, -1, LINES - 1, 0);
+    std::fflush(stdout);  // mvcur writes through standard output, not through ncurses' buffer
     curs_set(1);
     endwin();
     delscreen(asScreen(screen_));
@@ -227,10 +258,13 @@ void TerminalMachine::handleResize() {
     screenRowOf_[static_cast<std::size_t>(shownRows[index] - 1)] = top + static_cast<int>(index);
   }
   left_ = tooSmall_ ? 0 : (COLS - consoleColumns) / 2;
+  cellWriter_.setScreenSize(LINES, COLS);
   repaintAll();
 }
 
 void TerminalMachine::repaintAll() {
+  cellWriter_.handBack();
+  wholeRepaintDue_ = true;
   erase();
   clearok(curscr, TRUE);
   shown_.forget();
@@ -258,28 +292,47 @@ void TerminalMachine::present() {
   if (tooSmall_ || screen_ == nullptr) {
     return;
   }
-  const bool colours = has_colors();
-  const bool sixteen = COLORS >= 16;
+  // ncurses paints the whole screen after a repaint; the updates in between are the writer's.
+  if (!wholeRepaintDue_ && writerUsable_) {
+    if (presentDirectly()) {
+      return;
+    }
+    cellWriter_.handBack();
+    shown_.forget();
+    clearok(curscr, TRUE);
+  }
   const bool changed = shown_.drawChanged(console_, [&](int row, int column, const Cell& cell) {
     const int screenRow = screenRowOf_[static_cast<std::size_t>(row - 1)];
     if (screenRow < 0) {
       return;  // a row that nothing writes, left out of a short terminal
     }
-    wchar_t text[2] = {
-        unicode_ ? static_cast<wchar_t>(cp437ToUnicode(cell.code)) : asciiFallback(cell.code),
-        L'\0'};
-    if (text[0] == 0) {
-      text[0] = L' ';
-    }
-    // Without 16 colours the bright half is the dark half in bold.
-    const attr_t bold = cell.colour >= 8 && !(colours && sixteen) ? A_BOLD : A_NORMAL;
+    const CellLook look = lookOf(cell, unicode_);
+    const wchar_t text[2] = {look.character, L'\0'};
     cchar_t shape{};
-    setcchar(&shape, text, bold, colours ? static_cast<short>(cell.colour + 1) : 0, nullptr);
+    setcchar(&shape, text, look.bold ? A_BOLD : A_NORMAL,
+             has_colors() ? static_cast<short>(cell.colour + 1) : 0, nullptr);
     mvadd_wch(screenRow, left_ + column - 1, &shape);
   });
   if (changed) {
     refresh();
   }
+  wholeRepaintDue_ = false;
+}
+
+bool TerminalMachine::presentDirectly() {
+  bool written = true;
+  shown_.drawChanged(console_, [&](int row, int column, const Cell& cell) {
+    const int screenRow = screenRowOf_[static_cast<std::size_t>(row - 1)];
+    if (screenRow < 0) {
+      return;  // left out, as above
+    }
+    const CellLook look = lookOf(cell, unicode_);
+    written = cellWriter_.put(screenRow, left_ + column - 1, look.character, look.foreground,
+                              look.bold) &&
+              written;
+  });
+  cellWriter_.flush();
+  return written;
 }
 
 bool TerminalMachine::readInput() {

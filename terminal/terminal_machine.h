@@ -10,6 +10,7 @@
 #include "host/system_clock.h"
 #include "services/machine.h"
 #include "services/text_console.h"
+#include "terminal/cell_writer.h"
 #include "terminal/key_decoder.h"
 
 // Whether standard input and output are a terminal that can show the clock; when they are not,
@@ -40,6 +41,8 @@ class TerminalMachine : public Machine {
   explicit TerminalMachine(TextConsole& console) : console_(console) {}
   bool start(bool muted, std::string& error);
   void present();
+  // Draws the changed cells through the writer; false when one of them needs ncurses.
+  bool presentDirectly();
   void repaintAll();
   void handleResize();
   bool readInput();  // true when a key arrived
@@ -53,6 +56,10 @@ class TerminalMachine : public Machine {
   void* screen_ = nullptr;  // the ncurses SCREEN, kept opaque so only the .cpp sees curses
   int signalFd_ = -1;
   ShownCells shown_;
+  CellWriter cellWriter_;
+  // ncurses draws the whole screen after a repaint, the writer the updates in between.
+  bool writerUsable_ = false;
+  bool wholeRepaintDue_ = true;
   std::unique_ptr<SdlSpeaker> speaker_;
   // Held while the clock owns the terminal: nothing but the face reaches the screen, and what
   // standard error was given is shown once the terminal is back.

@@ -1,0 +1,136 @@
+#include "terminal/cell_writer.h"
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cwchar>
+
+namespace {
+// A string capability of the terminal, or nullptr when it has none.
+const char* capability(const char* name) {
+  char* value = tigetstr(name);
+  return value == reinterpret_cast<char*>(-1) ? nullptr : value;
+}
+
+// tputs hands over one character at a time to a plain function; this is where they go.
+std::string* gathering = nullptr;
+int gather(int character) {
+  gathering->push_back(static_cast<char>(character));
+  return character;
+}
+}  // namespace
+
+bool CellWriter::start(int colours) {
+  moveCursor_ = capability("cup");
+  moveToColumn_ = capability("hpa");
+  setForeground_ = capability("setaf");
+  setBackground_ = capability("setab");
+  allAttributesOff_ = capability("sgr0");
+  boldOn_ = capability("bold");
+  // A terminal that wraps at once after the last column scrolls when its last cell is written.
+  scrollsAtLastCell_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
+  colours_ = colours;
+  forget();
+  // Colours only through the ANSI capabilities; a terminal with older ones is left to ncurses.
+  const bool coloursSettable = setForeground_ != nullptr && setBackground_ != nullptr;
+  return moveCursor_ != nullptr && allAttributesOff_ != nullptr &&
+         (colours_ == 0 || coloursSettable);
+}
+
+void CellWriter::append(const char* sequence) {
+  if (sequence == nullptr) {
+    return;
+  }
+  gathering = &pending_;
+  tputs(sequence, 1, gather);
+  gathering = nullptr;
+}
+
+void CellWriter::moveTo(int row, int column) {
+  if (row == cursorRow_ && column == cursorColumn_) {
+    return;
+  }
+  if (row == cursorRow_ && cursorColumn_ >= 0 && moveToColumn_ != nullptr) {
+    append(tiparm(moveToColumn_, column));
+  } else {
+    append(tiparm(moveCursor_, row, column));
+  }
+  cursorRow_ = row;
+  cursorColumn_ = column;
+}
+
+void CellWriter::setPen(int foreground, bool bold) {
+  // Bold goes off only with all attributes, the colours with it.
+  if (!penKnown_ || (penBold_ && !bold)) {
+    append(allAttributesOff_);
+    penKnown_ = true;
+    penBold_ = false;
+    penForeground_ = -1;
+    if (colours_ > 0) {
+      append(tiparm(setBackground_, COLOR_BLACK));
+    }
+  }
+  if (bold && !penBold_) {
+    append(boldOn_);
+    penBold_ = true;
+  }
+  if (colours_ > 0 && foreground >= 0 && foreground != penForeground_) {
+    append(tiparm(setForeground_, foreground));
+    penForeground_ = foreground;
+  }
+}
+
+bool CellWriter::put(int row, int column, wchar_t character, int foreground, bool bold) {
+  if (scrollsAtLastCell_ && row == screenRows_ - 1 && column == screenColumns_ - 1) {
+    return false;
+  }
+  moveTo(row, column);
+  setPen(foreground, bold);
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  const std::size_t length = std::wcrtomb(bytes, character, &state);
+  if (length == static_cast<std::size_t>(-1)) {
+    pending_ += ' ';
+  } else {
+    pending_.append(bytes, length);
+  }
+  dirty_ = true;
+  // After the last column the terminal may or may not have moved on: the next cell says where
+  // it goes.
+  cursorColumn_ = column + 1 < screenColumns_ ? column + 1 : -1;
+  return true;
+}
+
+void CellWriter::flush() {
+  std::size_t sent = 0;
+  while (sent < pending_.size()) {
+    const ssize_t count = write(STDOUT_FILENO, pending_.data() + sent, pending_.size() - sent);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      break;  // the terminal is gone; the wait for keys notices
+    }
+    sent += static_cast<std::size_t>(count);
+  }
+  pending_.clear();
+}
+
+void CellWriter::handBack() {
+  if (dirty_) {
+    append(allAttributesOff_);
+    dirty_ = false;
+  }
+  flush();
+  forget();
+}
+
+void CellWriter::forget() {
+  cursorRow_ = -1;
+  cursorColumn_ = -1;
+  penKnown_ = false;
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <string>
+
+// Writes the cells that changed since the last update straight to the terminal, with the
+// terminal's own capabilities, in one write. ncurses paints the whole screen after a start, a
+// resize or a continue; the updates in between bypass it because ncurses sends the background
+// again with every change of colour and resets the attributes after every update, which would
+// be a fifth of what a second costs.
+//
+// The writer keeps what the terminal's pen and cursor are since its last write. Before ncurses
+// draws again, handBack() leaves the attributes at normal; after it has drawn, forget() makes the
+// writer set the pen and the cursor afresh.
+class CellWriter {
+ public:
+  // Reads the capabilities of the terminal that ncurses has set up, which shows `colours`
+  // colours (0 for none). False when the writer cannot draw on it: then ncurses draws every
+  // update.
+  bool start(int colours);
+
+  void setScreenSize(int rows, int columns) {
+    screenRows_ = rows;
+    screenColumns_ = columns;
+  }
+
+  // One cell at a screen position counted from 0: its character as the locale writes it, its
+  // foreground as the terminal numbers colours (-1 for a terminal without colours), and bold.
+  // False, with nothing written, for the bottom right cell of a terminal that would scroll when
+  // it is written: that needs ncurses.
+  bool put(int row, int column, wchar_t character, int foreground, bool bold);
+  // Sends what put() gathered, in one write.
+  void flush();
+
+  // Leaves the terminal's attributes at normal and sends all that waits, for ncurses to go on.
+  void handBack();
+  // The terminal's pen and cursor are unknown again (ncurses has drawn).
+  void forget();
+
+ private:
+  void moveTo(int row, int column);
+  void setPen(int foreground, bool bold);
+  void append(const char* capability);
+
+  // The terminal's capabilities, nullptr where it has none.
+  const char* moveCursor_ = nullptr;
+  const char* moveToColumn_ = nullptr;
+  const char* setForeground_ = nullptr;
+  const char* setBackground_ = nullptr;
+  const char* allAttributesOff_ = nullptr;
+  const char* boldOn_ = nullptr;
+
+  std::string pending_;
+  int colours_ = 0;
+  bool scrollsAtLastCell_ = false;
+  int screenRows_ = 0;
+  int screenColumns_ = 0;
+  // Where the cursor stands, -1 when unknown (as after a character in the last column).
+  int cursorRow_ = -1;
+  int cursorColumn_ = -1;
+  // The pen as last set; unknown until it is set after a forget().
+  bool penKnown_ = false;
+  int penForeground_ = -1;
+  bool penBold_ = false;
+  bool dirty_ = false;  // something was written since the last handBack()
+};
