@@ -10,6 +10,7 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "tests/support/clock_command.h"
 #include "tests/support/processes.h"
@@ -18,6 +19,29 @@ using namespace std::chrono_literals;
 
 namespace {
 using Clock = std::chrono::steady_clock;
+
+// The parameters of every colour and attribute sequence (ESC [ ... m) in `bytes`, an empty one
+// as 0, which resets all attributes.
+std::vector<int> attributeParameters(const std::string& bytes) {
+  std::vector<int> parameters;
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+       at = bytes.find("\x1b[", at + 1)) {
+    const std::size_t end = bytes.find_first_not_of("0123456789;:", at + 2);
+    if (end == std::string::npos || bytes[end] != 'm') {
+      continue;
+    }
+    std::string parameter;
+    for (const char character : bytes.substr(at + 2, end - at - 2) + ";") {
+      if (character == ';' || character == ':') {
+        parameters.push_back(parameter.empty() ? 0 : std::stoi(parameter));
+        parameter.clear();
+      } else {
+        parameter += character;
+      }
+    }
+  }
+  return parameters;
+}
 
 // A shell command run on a new pseudo-terminal of the given size; the test reads the other end.
 class CommandOnPty {
@@ -82,7 +106,7 @@ class CommandOnPty {
   int terminal_ = -1;
 };
 
-TEST(TerminalWrites, EachSecondsUpdateReachesTheTerminalInOneWrite) {
+TEST(TerminalWrites, EachSecondsUpdateIsOneWriteWithoutResetOrBackground) {
   if (fakeTimeLibrary().empty()) {
     GTEST_SKIP() << "libfaketime is not installed (tools/bootstrap installs it)";
   }
@@ -96,7 +120,17 @@ TEST(TerminalWrites, EachSecondsUpdateReachesTheTerminalInOneWrite) {
   ASSERT_GE(before, 0) << "/proc does not count the clock's writes";
   constexpr int updates = 3;
   for (int update = 1; update <= updates; ++update) {
-    EXPECT_FALSE(clock.readBurst(300ms, 2s).empty()) << "no update " << update << " within 2 s";
+    const std::string bytes = clock.readBurst(300ms, 2s);
+    EXPECT_FALSE(bytes.empty()) << "no update " << update << " within 2 s";
+    // The first update after the whole face sets the pen afresh, black background and all; the
+    // background stays, and the updates after it set foregrounds only.
+    if (update == 1) {
+      continue;
+    }
+    for (const int parameter : attributeParameters(bytes)) {
+      EXPECT_FALSE(parameter == 0 || (parameter >= 40 && parameter <= 49))
+          << "update " << update << " sets attribute " << parameter;
+    }
   }
   EXPECT_EQ(writeCallsBy(clock.pid()) - before, updates);
 }
