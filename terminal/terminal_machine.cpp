@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -22,7 +23,7 @@
 #include "host/signals.h"
 #include "services/cp437.h"
 #include "services/fatal.h"
-#include "terminal/face_rows.h"
+#include "terminal/face_fit.h"
 #include "terminal/screen_refusal.h"
 
 namespace {
@@ -269,20 +270,16 @@ void TerminalMachine::repaintAll() {
   clearok(curscr, TRUE);
   shown_.forget();
   if (tooSmall_) {
-    char size[96];
-    std::snprintf(size, sizeof size, "blockclock needs %dx%d; this terminal is %dx%d",
-                  consoleColumns, fewestFaceRows, columns_, rows_);
-    // The clock runs on unseen, so the way out is the clock's own.
-    const char* const leave = "Press Esc, then Y, to leave";
+    const std::vector<std::string> lines = tooSmallMessage(columns_, rows_, COLS);
     attrset(has_colors() ? COLOR_PAIR(16) : A_NORMAL);
-    int row = LINES >= 2 ? LINES / 2 - 1 : 0;
-    for (const char* line : {static_cast<const char*>(size), leave}) {
+    int row = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
+    for (const std::string& line : lines) {
       if (row >= LINES) {
         break;
       }
-      const int length = static_cast<int>(std::strlen(line));
+      const int length = static_cast<int>(line.size());
       const int column = length < COLS ? (COLS - length) / 2 : 0;
-      mvaddnstr(row++, column, line, COLS - column);
+      mvaddnstr(row++, column, line.c_str(), COLS - column);
     }
     refresh();
   }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/face_rows.h"
+#include "terminal/face_fit.h"
 
 namespace {
 
@@ -54,6 +54,28 @@ TEST(ShownConsoleRows, ShortTerminalsLeaveOutTheEmptyRowsInTheirOrder) {
   for (const Case& c : cases) {
     EXPECT_EQ(shownConsoleRows(c.terminalRows), rowsOf(c.shown))
         << c.terminalRows << " terminal rows";
+  }
+}
+
+TEST(TooSmallMessage, NamesBothSizesAndTheWayOutInLinesThatFit) {
+  struct Case {
+    int columns;
+    int rows;
+    int width;  // what the message is drawn in
+    std::vector<std::string> lines;
+  };
+  const std::string leave = "Press Esc, then Y, to leave";
+  const std::vector<Case> cases = {
+      {80, 21, 80, {"blockclock needs 80x22; this terminal is 80x21", leave}},
+      {79, 30, 79, {"blockclock needs 80x22; this terminal is 79x30", leave}},
+      // 45 characters: they just fit in 45 columns, and come in two in 44.
+      {45, 5, 45, {"blockclock needs 80x22; this terminal is 45x5", leave}},
+      {44, 5, 44, {"blockclock needs 80x22;", "this terminal is 44x5", leave}},
+      // A terminal that says it is 0x0, drawn in the 80 columns of its terminal type.
+      {0, 0, 80, {"blockclock needs 80x22; this terminal is 0x0", leave}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(tooSmallMessage(c.columns, c.rows, c.width), c.lines) << c.columns << "x" << c.rows;
   }
 }
 

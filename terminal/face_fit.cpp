@@ -1,4 +1,4 @@
-#include "terminal/face_rows.h"
+#include "terminal/face_fit.h"
 
 #include <algorithm>
 #include <array>
@@ -26,4 +26,18 @@ std::vector<int> shownConsoleRows(int terminalRows) {
     }
   }
   return shown;
+}
+
+std::vector<std::string> tooSmallMessage(int columns, int rows, int width) {
+  const std::string needs =
+      "blockclock needs " + std::to_string(consoleColumns) + "x" + std::to_string(fewestFaceRows);
+  const std::string found =
+      "this terminal is " + std::to_string(columns) + "x" + std::to_string(rows);
+  std::vector<std::string> lines = {needs + "; " + found};
+  if (static_cast<int>(lines[0].size()) > width) {
+    lines = {needs + ";", found};
+  }
+  // The clock runs on unseen, so the way out is the clock's own.
+  lines.emplace_back("Press Esc, then Y, to leave");
+  return lines;
 }
