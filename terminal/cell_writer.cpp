@@ -24,7 +24,8 @@ int gather(int character) {
 }
 }  // namespace
 
-bool CellWriter::start(int colours) {
+bool CellWriter::start(int colours, int output) {
+  output_ = output;
   moveCursor_ = capability("cup");
   moveToColumn_ = capability("hpa");
   setForeground_ = capability("setaf");
@@ -108,7 +109,7 @@ bool CellWriter::put(int row, int column, wchar_t character, int foreground, boo
 void CellWriter::flush() {
   std::size_t sent = 0;
   while (sent < pending_.size()) {
-    const ssize_t count = write(STDOUT_FILENO, pending_.data() + sent, pending_.size() - sent);
+    const ssize_t count = write(output_, pending_.data() + sent, pending_.size() - sent);
     if (count < 0 && errno == EINTR) {
       continue;
     }

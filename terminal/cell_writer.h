@@ -14,9 +14,9 @@
 class CellWriter {
  public:
   // Reads the capabilities of the terminal that ncurses has set up, which shows `colours`
-  // colours (0 for none). False when the writer cannot draw on it: then ncurses draws every
-  // update.
-  bool start(int colours);
+  // colours (0 for none) and is written through the descriptor `output`. False when the writer
+  // cannot draw on it: then ncurses draws every update.
+  bool start(int colours, int output);
 
   void setScreenSize(int rows, int columns) {
     screenRows_ = rows;
@@ -49,6 +49,7 @@ class CellWriter {
   const char* allAttributesOff_ = nullptr;
   const char* boldOn_ = nullptr;
 
+  int output_ = -1;
   std::string pending_;
   int colours_ = 0;
   bool scrollsAtLastCell_ = false;

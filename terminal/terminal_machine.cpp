@@ -195,7 +195,7 @@ bool TerminalMachine::start(bool muted, std::string& error) {
   refresh();
   endwin();
   refresh();
-  writerUsable_ = cellWriter_.start(has_colors() ? COLORS : 0);
+  writerUsable_ = cellWriter_.start(has_colors() ? COLORS : 0, STDOUT_FILENO);
 
   const sigset_t signals =
       signalsMeaning({SignalMeaning::ends, SignalMeaning::resizes, SignalMeaning::resumes});

@@ -1,0 +1,134 @@
+// The bytes the writer of changed cells sends, on terminal types from the terminfo database.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <string>
+
+#include "terminal/cell_writer.h"
+
+#define NCURSES_WIDECHAR 1
+#include <ncursesw/curses.h>
+#include <ncursesw/term.h>
+
+namespace {
+
+// A writer set up for a terminal type, writing into a pipe that the test reads.
+class WriterOnPipe {
+ public:
+  WriterOnPipe(const char* type, int colours, int screenRows, int screenColumns) {
+    if (pipe2(ends_, O_NONBLOCK | O_CLOEXEC) != 0) {
+      return;
+    }
+    int error = 0;
+    if (setupterm(type, ends_[1], &error) != OK) {
+      return;
+    }
+    started_ = writer.start(colours, ends_[1]);
+    writer.setScreenSize(screenRows, screenColumns);
+  }
+  ~WriterOnPipe() {
+    if (cur_term != nullptr) {
+      del_curterm(cur_term);
+    }
+    for (const int end : ends_) {
+      if (end >= 0) {
+        close(end);
+      }
+    }
+  }
+  WriterOnPipe(const WriterOnPipe&) = delete;
+  WriterOnPipe& operator=(const WriterOnPipe&) = delete;
+
+  bool started() const { return started_; }
+
+  // What the writer has sent since the last call.
+  std::string sent() {
+    std::string bytes;
+    char buffer[4096];
+    ssize_t count = 0;
+    while ((count = read(ends_[0], buffer, sizeof buffer)) > 0) {
+      bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    return bytes;
+  }
+
+  CellWriter writer;
+
+ private:
+  int ends_[2] = {-1, -1};
+  bool started_ = false;
+};
+
+// The characters are written as UTF-8, as in the terminal the clock runs in.
+class CellWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    previous_ = std::setlocale(LC_CTYPE, nullptr);
+    if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) {
+      GTEST_SKIP() << "no C.UTF-8 locale";
+    }
+  }
+  void TearDown() override { std::setlocale(LC_CTYPE, previous_.c_str()); }
+
+ private:
+  std::string previous_;
+};
+
+TEST_F(CellWriterTest, SetsThePenOnceAndThenOnlyWhatChanges) {
+  WriterOnPipe terminal("tmux-256color", 256, 34, 80);
+  ASSERT_TRUE(terminal.started());
+  CellWriter& writer = terminal.writer;
+
+  // The first update after ncurses drew: attributes off, black behind, then yellow; the next
+  // cell in the row needs no move and no colour.
+  EXPECT_TRUE(writer.put(0, 1, L'T', 11, false));
+  EXPECT_TRUE(writer.put(0, 2, L'i', 11, false));
+  EXPECT_TRUE(writer.put(2, 24, L'6', 10, false));
+  EXPECT_TRUE(writer.put(3, 0, L'\u2588', 10, false));
+  writer.flush();
+  EXPECT_EQ(terminal.sent(),
+            "\x1b[1;2H\x1b[m\x0f\x1b[40m\x1b[93mTi\x1b[3;25H\x1b[92m6\x1b[4;1H\xe2\x96\x88");
+
+  // The next update: a move along the row the cursor stands in, and nothing of the pen.
+  EXPECT_TRUE(writer.put(3, 5, L'7', 10, false));
+  // After the last column the cursor may stand anywhere: the next cell is addressed in full.
+  EXPECT_TRUE(writer.put(3, 79, L'x', 10, false));
+  EXPECT_TRUE(writer.put(3, 79, L'y', 10, false));
+  writer.flush();
+  EXPECT_EQ(terminal.sent(), "\x1b[6G7\x1b[80Gx\x1b[4;80Hy");
+
+  // Before ncurses draws again: attributes off, and the pen set afresh after.
+  writer.handBack();
+  EXPECT_EQ(terminal.sent(), "\x1b[m\x0f");
+  EXPECT_TRUE(writer.put(2, 24, L'8', 10, false));
+  writer.flush();
+  EXPECT_EQ(terminal.sent(), "\x1b[3;25H\x1b[m\x0f\x1b[40m\x1b[92m8");
+}
+
+TEST_F(CellWriterTest, EightColoursShowTheBrightHalfInBold) {
+  WriterOnPipe terminal("linux", 8, 25, 80);
+  ASSERT_TRUE(terminal.started());
+  CellWriter& writer = terminal.writer;
+  // Yellow is bold brown; bold goes off only with all attributes, so black and brown come again.
+  EXPECT_TRUE(writer.put(0, 0, L'A', 3, true));
+  EXPECT_TRUE(writer.put(0, 1, L'B', 3, true));
+  EXPECT_TRUE(writer.put(0, 2, L'C', 3, false));
+  writer.flush();
+  EXPECT_EQ(terminal.sent(),
+            "\x1b[1;1H\x1b[m\x0f\x1b[40m\x1b[1m\x1b[33mAB\x1b[m\x0f\x1b[40m\x1b[33mC");
+}
+
+TEST_F(CellWriterTest, LeavesTheLastCellToNcursesWhereWritingItWouldScroll) {
+  // ansi wraps at once after the last column; tmux-256color waits for the next character.
+  WriterOnPipe wrapsAtOnce("ansi", 8, 25, 80);
+  ASSERT_TRUE(wrapsAtOnce.started());
+  EXPECT_FALSE(wrapsAtOnce.writer.put(24, 79, L'x', 7, false));
+  wrapsAtOnce.writer.flush();
+  EXPECT_EQ(wrapsAtOnce.sent(), "");
+  EXPECT_TRUE(wrapsAtOnce.writer.put(24, 78, L'x', 7, false));
+}
+
+}  // namespace
