@@ -13,7 +13,7 @@
 #include "host/system_clock.h"
 #include "services/machine.h"
 #include "services/text_console.h"
-#include "window/cell_glyphs.h"
+#include "picture/cell_glyphs.h"
 
 struct SDL_Window;
 struct SDL_Renderer;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "window/cell_glyphs.h"
-#include "window/psf_font.h"
+#include "picture/cell_glyphs.h"
+#include "picture/psf_font.h"
 
 namespace {
 using Bytes = std::vector<std::uint8_t>;
@@ -317,7 +317,7 @@ TEST(PsfFont, CodePageGlyphsComeFromTheFontOrAreDrawnByHand) {
   };
   const std::vector<Case> cases = {
       {"the font's A", &*psf2, 65, letterA},
-      {"the font's own full block wins", &*psf2, 219, chequer},
+      {"the full block is always drawn here, not the font.s", &*psf2, 219, full},
       {"the font's light shade", &*psf2, 176, chequer},
       {"missing letter shows the replacement mark", &*psf2, 66, boxedQuery},
       {"missing line across drawn by hand", &*psf2, 196, across},

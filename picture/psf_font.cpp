@@ -1,4 +1,4 @@
-#include "window/psf_font.h"
+#include "picture/psf_font.h"
 
 #include <zlib.h>
 

@@ -1,4 +1,4 @@
-#include "window/cell_glyphs.h"
+#include "picture/cell_glyphs.h"
 
 #include <cstddef>
 #include <optional>
@@ -6,8 +6,9 @@
 #include "services/cp437.h"
 
 namespace {
-// The PC's own shapes of the characters the face is built of, for fonts that lack them: lines
-// through the cell's middle, two pixels wide upright and one high across, as in the VGA font.
+// The PC's own shapes of the characters the face is built of: lines through the cell's middle,
+// two pixels wide upright and one high across, as in the VGA font, so a line runs unbroken from
+// cell to cell and blocks touch at every edge.
 // clang-format off
 constexpr std::uint8_t upright = 0x18;
 constexpr CellGlyph fullBlockShape = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -57,8 +58,8 @@ CellGlyph glyphRows(const PsfFont& font, std::size_t glyph) {
 }
 }  // namespace
 
-std::array<CellGlyph, 256> cp437CellGlyphs(const PsfFont* font) {
-  std::array<CellGlyph, 256> glyphs{};
+CellGlyphs cp437CellGlyphs(const PsfFont* font) {
+  CellGlyphs glyphs{};
   const bool usable = font != nullptr && font->width == cellWidth && font->height == cellHeight;
   std::optional<std::size_t> replacement;
   if (usable && font->hasUnicodeTable) {
@@ -75,10 +76,10 @@ std::array<CellGlyph, 256> cp437CellGlyphs(const PsfFont* font) {
     if (code8 == 0 || code8 == ' ' || code8 == 255) {
       continue;
     }
-    if (glyph && *glyph < font->glyphCount) {
-      glyphs[code] = glyphRows(*font, *glyph);
-    } else if (const std::optional<CellGlyph> drawn = drawnByHand(code8)) {
+    if (const std::optional<CellGlyph> drawn = drawnByHand(code8)) {
       glyphs[code] = *drawn;
+    } else if (glyph && *glyph < font->glyphCount) {
+      glyphs[code] = glyphRows(*font, *glyph);
     } else if (replacement) {
       glyphs[code] = glyphRows(*font, *replacement);
     }
