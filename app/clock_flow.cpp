@@ -18,7 +18,9 @@ PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock) {
   if (drawSecondsBar(console, reading.secondText)) {
     return PassOutcome::frameAgain;  // no key is read in the passes of second "00"
   }
-  return console.readKey() == charText(escCode) ? PassOutcome::exitDialog : PassOutcome::nextPass;
+  const std::string key = console.readKey();
+  return key == charText(escCode) || key == closeRequestKey ? PassOutcome::exitDialog
+                                                            : PassOutcome::nextPass;
 }
 
 namespace {

@@ -3,12 +3,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/clock_flow.h"
 #include "app/command_line.h"
+#include "display/glyphs.h"
 #include "host/signals.h"
+#include "picture/cell_glyphs.h"
+#include "picture/clock_icon.h"
 #include "services/speaker_clock.h"
 #include "services/text_console.h"
 #include "terminal/terminal_machine.h"
@@ -35,15 +39,10 @@ bool displayPresent() {
 // The window when asked for; else the terminal when there is one or it was asked for; else a
 // window when a display is there; else the terminal back end, which says what is missing.
 std::unique_ptr<Machine> openMachine(TextConsole& console, const ClockOptions& options,
-                                     std::string& error) {
+                                     const WindowOptions& window, std::string& error) {
   std::string noTerminal;
   if (options.window || (!options.terminal && !terminalUsable(noTerminal) && displayPresent())) {
-    std::string warning;
-    std::unique_ptr<Machine> machine = WindowMachine::open(console, options.muted, error, warning);
-    if (machine && !warning.empty()) {
-      std::fprintf(stderr, "blockclock: %s\n", warning.c_str());
-    }
-    return machine;
+    return WindowMachine::open(console, window, error);
   }
   return TerminalMachine::open(console, options.muted, error);
 }
@@ -68,10 +67,25 @@ int main(int argc, char** argv) {
       break;
   }
 
+  // A font that cannot be used is said before anything opens.
+  WindowOptions window;
+  window.muted = command.options.muted;
+  window.fullscreen = command.options.fullscreen;
+  std::string error;
+  if (!command.options.fontPath.empty()) {
+    const std::optional<CellGlyphs> glyphs = loadCellGlyphs(command.options.fontPath, error);
+    if (!glyphs) {
+      std::fprintf(stderr, "blockclock: %s\n", error.c_str());
+      return 1;
+    }
+    window.glyphs = *glyphs;
+  }
+  // The icon is the clock's own big 12.
+  window.icon = renderIcon(findHourGlyph(12)->rows, 11, 128);
+
   takeOverSignals();
   TextConsole console;
-  std::string error;
-  std::unique_ptr<Machine> machine = openMachine(console, command.options, error);
+  std::unique_ptr<Machine> machine = openMachine(console, command.options, window, error);
   if (!machine) {
     std::fprintf(stderr, "blockclock: %s\n", error.c_str());
     return 1;

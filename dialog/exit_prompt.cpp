@@ -42,9 +42,11 @@ struct AnswerKey {
   ExitAnswer answer;
 };
 
-// Whole key texts: a two-character text of a key without a character never matches.
-constexpr std::array<AnswerKey, 5> answerKeys{{
+// Whole key texts: a two-character text of a key without a character never matches, but for the
+// window's close request, which answers Yes.
+constexpr std::array<AnswerKey, 6> answerKeys{{
     {"y", ExitAnswer::farewell},
+    {closeRequestKey, ExitAnswer::farewell},
     {"Y", ExitAnswer::farewell},
     {"n", ExitAnswer::decline},
     {"N", ExitAnswer::decline},

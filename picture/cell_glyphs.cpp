@@ -86,3 +86,16 @@ CellGlyphs cp437CellGlyphs(const PsfFont* font) {
   }
   return glyphs;
 }
+
+std::optional<CellGlyphs> loadCellGlyphs(const std::string& path, std::string& error) {
+  const std::optional<PsfFont> font = loadPsfFontFile(path, error);
+  if (!font) {
+    return std::nullopt;
+  }
+  if (font->width != cellWidth || font->height != cellHeight) {
+    error = path + ": the glyphs are " + std::to_string(font->width) + "x" +
+            std::to_string(font->height) + "; the clock's cells need an 8x16 font";
+    return std::nullopt;
+  }
+  return cp437CellGlyphs(&*font);
+}

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "picture/psf_font.h"
 
@@ -17,3 +19,7 @@ using CellGlyphs = std::array<CellGlyph, 256>;
 // them, and only these shapes meet their neighbours without a seam. Any other character the font
 // lacks shows as its replacement mark or a blank.
 CellGlyphs cp437CellGlyphs(const PsfFont* font);
+
+// The code page glyphs of a console font file (PSF 1 or 2, plain or gzip), which must be 8x16;
+// else nothing, and `error` says why in one line that names the file.
+std::optional<CellGlyphs> loadCellGlyphs(const std::string& path, std::string& error);

@@ -1,16 +1,23 @@
 #include "picture/console_picture.h"
 
+#include <algorithm>
+
 void renderCell(const Cell& cell, const Palette& palette, const CellGlyphs& glyphs, int scale,
                 std::span<std::uint32_t> target, std::size_t stride) {
   const CellGlyph& glyph = glyphs[cell.code];
   const std::uint32_t ink = palette[cell.colour & 15u];
   const std::uint32_t paper = palette[0];
   const auto side = static_cast<std::size_t>(scale);
-  for (std::size_t y = 0; y < cellHeight * side; ++y) {
-    const std::uint8_t bits = glyph[y / side];
-    std::uint32_t* line = target.data() + y * stride;
-    for (std::size_t x = 0; x < cellWidth * side; ++x) {
-      line[x] = (bits & (0x80u >> (x / side))) != 0 ? ink : paper;
+  const std::size_t lineLength = cellWidth * side;
+  for (std::size_t row = 0; row < cellHeight; ++row) {
+    // One line of the row at full width, then its copies below it.
+    const std::uint8_t bits = glyph[row];
+    std::uint32_t* const line = target.data() + row * side * stride;
+    for (std::size_t x = 0; x < cellWidth; ++x) {
+      std::fill_n(line + x * side, side, (bits & (0x80u >> x)) != 0 ? ink : paper);
+    }
+    for (std::size_t copy = 1; copy < side; ++copy) {
+      std::copy_n(line, lineLength, line + copy * stride);
     }
   }
 }

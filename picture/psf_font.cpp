@@ -2,7 +2,9 @@
 
 #include <zlib.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -292,7 +294,7 @@ std::optional<PsfFont> loadPsfFontFile(const std::string& path, std::string& err
   const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
                                                              &std::fclose);
   if (!file) {
-    error = "cannot open " + path;
+    error = "cannot open " + path + ": " + std::strerror(errno);
     return std::nullopt;
   }
   std::vector<std::uint8_t> bytes;
@@ -309,7 +311,7 @@ std::optional<PsfFont> loadPsfFontFile(const std::string& path, std::string& err
     }
   }
   if (std::ferror(file.get()) != 0) {
-    error = "cannot read " + path;
+    error = "cannot read " + path + ": " + std::strerror(errno);
     return std::nullopt;
   }
   if (bytes.size() >= 2 && bytes[0] == gzipMagic0 && bytes[1] == gzipMagic1) {

@@ -1,5 +1,5 @@
-// Made by tools/make_vga_glyphs.cpp from console-setup's Uni2-VGA16.psf.gz and
-// FullGreek-VGA16.psf.gz; do not edit.
+// Made by tools/make_vga_glyphs.cpp from console-setup's fonts; do not edit.
+// Uni2-VGA16.psf.gz and FullGreek-VGA16.psf.gz
 #include "picture/vga_glyphs.h"
 
 namespace {

@@ -10,6 +10,10 @@
 inline constexpr int consoleRows = 30;
 inline constexpr int consoleColumns = 80;
 
+// The key text a back end gives for a request to close the program's window: to the clock it is
+// Esc, to the exit question it is Yes. Code 0 and a scan code no PC key has.
+inline constexpr std::string_view closeRequestKey{"\0\xFF", 2};
+
 // One character cell: a code page 437 code drawn in a foreground colour on black.
 struct Cell {
   std::uint8_t code = ' ';

@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
     glyphs[code] = *glyph;
   }
   std::printf(
-      "// Made by tools/make_vga_glyphs.cpp from console-setup's %s; do not edit.\n"
+      "// Made by tools/make_vga_glyphs.cpp from console-setup's fonts; do not edit.\n"
+      "// %s\n"
       "#include \"picture/vga_glyphs.h\"\n\n"
       "namespace {\n"
       "// One glyph a line, in code page order: 16 rows, the leftmost pixel in the top bit.\n"

@@ -17,7 +17,7 @@
 #include "host/keyboard_buffer.h"
 #include "host/signals.h"
 #include "host/standard_error.h"
-#include "services/cp437.h"
+#include "picture/console_picture.h"
 #include "services/fatal.h"
 #include "window/lost_display.h"
 #include "window/window_keys.h"
@@ -25,26 +25,8 @@
 namespace {
 using std::chrono::nanoseconds;
 
-constexpr int pictureWidth = consoleColumns * cellWidth;  // 640
-constexpr int pictureHeight = consoleRows * cellHeight;   // 480
-
-// The standard 16-colour palette: red, green and blue each at level 0, 21, 42 or 63 of 63
-// (0x00, 0x55, 0xAA, 0xFF), with brown's green at 21 rather than 42.
-constexpr std::array<std::uint32_t, 16> palette = {
-    0xFF000000, 0xFF0000AA, 0xFF00AA00, 0xFF00AAAA, 0xFFAA0000, 0xFFAA00AA, 0xFFAA5500, 0xFFAAAAAA,
-    0xFF555555, 0xFF5555FF, 0xFF55FF55, 0xFF55FFFF, 0xFFFF5555, 0xFFFF55FF, 0xFFFFFF55, 0xFFFFFFFF,
-};
-constexpr std::uint32_t black = palette[0];
-
-// Where the glyph shapes come from, best first: VGA shapes with wide Unicode tables, all 8x16.
-constexpr std::array<const char*, 6> fontPaths = {
-    "/usr/share/consolefonts/Uni2-VGA16.psf.gz",
-    "/usr/share/consolefonts/Uni1-VGA16.psf.gz",
-    "/usr/share/consolefonts/Uni3-Fixed16.psf.gz",
-    "/usr/share/consolefonts/Lat15-VGA16.psf.gz",
-    "/usr/share/consolefonts/default8x16.psf.gz",
-    "/usr/share/kbd/consolefonts/default8x16.psfu.gz",
-};
+// The picture's pixels are 0xRRGGBB, which is SDL's RGB888 (32 bits, the top 8 unused).
+constexpr Uint32 stageFormat = SDL_PIXELFORMAT_RGB888;
 
 // SDL's wait takes whole milliseconds; rounding up keeps it from waking just short of the
 // deadline and spinning through the last fraction.
@@ -71,31 +53,51 @@ bool startVideo() {
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
+void setHints() {
+  // Signals are taken by a thread of our own (WindowMachine::watchSignals); SDL's handlers would
+  // turn them into a quit event that looks like the close button.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The close button is a request the clock answers (Esc, then Yes), not the end of the program.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // A few cells a second are no work for the processor, while an OpenGL context costs a driver's
+  // threads and, where OpenGL is itself drawn in software, several times the processor time. The
+  // cells go straight into the window's own pixels (shared memory on X11), and only the changed
+  // ones are sent.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // SDL keeps the screen awake by default; a clock in a window leaves that to the desktop's
+  // settings, as it does in a terminal.
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+}
+
+// The icon for the window manager's task list and title bar.
+void setIcon(SDL_Window* window, const Picture& icon) {
+  if (icon.pixels.empty()) {
+    return;
+  }
+  // SDL takes pixels it may write to, though it only reads an icon's.
+  std::vector<std::uint32_t> pixels = icon.pixels;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), icon.width, icon.height,
+                                                            32, icon.width * 4, stageFormat);
+  if (surface != nullptr) {
+    SDL_SetWindowIcon(window, surface);  // SDL keeps a copy
+    SDL_FreeSurface(surface);
+  }
+}
+
 }  // namespace
 
-std::unique_ptr<WindowMachine> WindowMachine::open(TextConsole& console, bool muted,
-                                                   std::string& error, std::string& warning) {
-  std::unique_ptr<WindowMachine> machine(new WindowMachine(console));
-  if (!machine->start(muted, error, warning)) {
+std::unique_ptr<WindowMachine> WindowMachine::open(TextConsole& console,
+                                                   const WindowOptions& options,
+                                                   std::string& error) {
+  std::unique_ptr<WindowMachine> machine(new WindowMachine(console, options));
+  if (!machine->start(options, error)) {
     return nullptr;
   }
   return machine;
 }
 
-bool WindowMachine::start(bool muted, std::string& error, std::string& warning) {
-  // Signals are taken by a thread of our own (below); SDL's handlers would turn them into a quit
-  // event that looks like the close button.
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  // Sharp cells at every size: each picture pixel becomes a block of window pixels.
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  // One small picture a second is no work for the processor, while an OpenGL context costs a
-  // driver's threads and, where OpenGL is itself drawn in software, several times the processor
-  // time. Straight to the window's own pixels, then; the environment can still choose otherwise.
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  // SDL keeps the screen awake by default; a clock in a window leaves that to the desktop's
-  // settings, as it does in a terminal.
-  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+bool WindowMachine::start(const WindowOptions& options, std::string& error) {
+  setHints();
   if (!startVideo()) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -109,28 +111,12 @@ bool WindowMachine::start(bool muted, std::string& error, std::string& warning) 
     error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY name none that answers)";
     return false;
   }
-  window_ = SDL_CreateWindow("blockclock", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             pictureWidth, pictureHeight, SDL_WINDOW_RESIZABLE);
-  if (window_ == nullptr) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+  if (!openWindow(options, error)) {
     return false;
   }
-  SDL_SetWindowMinimumSize(window_, pictureWidth / 4, pictureHeight / 4);
-  renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ == nullptr) {
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  }
-  if (renderer_ == nullptr) {
-    error = std::string("cannot draw in the window: ") + SDL_GetError();
-    return false;
-  }
-  // The picture keeps its 4:3 shape, centred between black bars.
-  SDL_RenderSetLogicalSize(renderer_, pictureWidth, pictureHeight);
-  texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                               pictureWidth, pictureHeight);
   signalEventType_ = SDL_RegisterEvents(1);
-  if (texture_ == nullptr || signalEventType_ == static_cast<std::uint32_t>(-1)) {
-    error = std::string("cannot draw in the window: ") + SDL_GetError();
+  if (signalEventType_ == static_cast<std::uint32_t>(-1)) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
   }
   // The pointer means nothing to the clock; its events would only wake the wait.
@@ -139,7 +125,6 @@ bool WindowMachine::start(bool muted, std::string& error, std::string& warning) 
     SDL_EventState(ignored, SDL_IGNORE);
   }
   SDL_StartTextInput();
-  loadGlyphs(warning);
 
   // A window has nothing to lay out again on a terminal's resize, nor to repaint when the clock
   // goes on after a stop; those signals stay blocked.
@@ -150,28 +135,35 @@ bool WindowMachine::start(bool muted, std::string& error, std::string& warning) 
     error = "cannot watch for signals";
     return false;
   }
-  speaker_ = std::make_unique<SdlSpeaker>(muted);
+  speaker_ = std::make_unique<SdlSpeaker>(options.muted);
   setEmergencyRestore([this] { restore(); });
   signalThread_ = std::thread(&WindowMachine::watchSignals, this);
   return true;
 }
 
-void WindowMachine::loadGlyphs(std::string& warning) {
-  std::optional<PsfFont> font;
-  for (const char* path : fontPaths) {
-    std::string error;
-    font = loadPsfFontFile(path, error);
-    if (font && font->width == cellWidth && font->height == cellHeight) {
-      break;
-    }
-    font.reset();
+bool WindowMachine::openWindow(const WindowOptions& options, std::string& error) {
+  // The largest whole multiple of the picture that fits the display comfortably.
+  SDL_Rect usable{0, 0, pictureWidth, pictureHeight};
+  SDL_GetDisplayUsableBounds(0, &usable);
+  const int scale = openingScale(usable.w, usable.h);
+  // High-DPI displays give the window's pixels, not its logical size, and the picture's factor
+  // is taken from those.
+  const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                       (options.fullscreen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0});
+  window_ = SDL_CreateWindow("blockclock", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             pictureWidth * scale, pictureHeight * scale, flags);
+  if (window_ == nullptr) {
+    error = std::string("cannot open a window: ") + SDL_GetError();
+    return false;
   }
-  if (!font) {
-    warning =
-        "no 8x16 console font found (console-setup-linux has them); only the big digits and "
-        "the frame will show";
+  SDL_SetWindowMinimumSize(window_, pictureWidth / 4, pictureHeight / 4);
+  setIcon(window_, options.icon);
+  SDL_ShowCursor(options.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+  if (!takeSurface()) {
+    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
   }
-  glyphs_ = cp437CellGlyphs(font ? &*font : nullptr);
+  return true;
 }
 
 WindowMachine::~WindowMachine() {
@@ -194,14 +186,11 @@ void WindowMachine::restore() {
       *descriptor = -1;
     }
   }
-  if (texture_ != nullptr) {
-    SDL_DestroyTexture(texture_);
-    texture_ = nullptr;
+  if (stage_ != nullptr) {
+    SDL_FreeSurface(stage_);
+    stage_ = nullptr;
   }
-  if (renderer_ != nullptr) {
-    SDL_DestroyRenderer(renderer_);
-    renderer_ = nullptr;
-  }
+  surface_ = nullptr;  // the window's own, freed with it
   if (window_ != nullptr) {
     SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -246,39 +235,101 @@ void WindowMachine::exitProgram(int status) {
   std::exit(status);
 }
 
+// Takes the window's pixels as they are now (a resize or a change of display replaces them) and
+// lays the picture out in them; false when there are none to draw in.
+bool WindowMachine::takeSurface() {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) {
+    return false;
+  }
+  if (surface == surface_ && surface->w == surfaceWidth_ && surface->h == surfaceHeight_) {
+    return true;
+  }
+  surface_ = surface;
+  surfaceWidth_ = surface->w;
+  surfaceHeight_ = surface->h;
+  layout_ = fitPicture(surface->w, surface->h);
+  const int stageWidth = layout_.scale == 0 ? pictureWidth : cellWidth * layout_.scale;
+  const int stageHeight = layout_.scale == 0 ? pictureHeight : cellHeight * layout_.scale;
+  if (stage_ == nullptr || stage_->w != stageWidth || stage_->h != stageHeight) {
+    if (stage_ != nullptr) {
+      SDL_FreeSurface(stage_);
+    }
+    stagePixels_.assign(
+        static_cast<std::size_t>(stageWidth) * static_cast<std::size_t>(stageHeight), 0);
+    stage_ = SDL_CreateRGBSurfaceWithFormatFrom(stagePixels_.data(), stageWidth, stageHeight, 32,
+                                                stageWidth * 4, stageFormat);
+    if (stage_ == nullptr) {
+      return false;
+    }
+    // Each stage pixel lands on exactly one window pixel, or on the nearest when shrunk.
+    SDL_SetSurfaceBlendMode(stage_, SDL_BLENDMODE_NONE);
+  }
+  mustRedrawAll_ = true;
+  return true;
+}
+
 void WindowMachine::drawCell(int row, int column, const Cell& cell) {
-  const SDL_Rect area{(column - 1) * cellWidth, (row - 1) * cellHeight, cellWidth, cellHeight};
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) {
+  const std::span<std::uint32_t> stage(stagePixels_);
+  if (layout_.scale == 0) {
+    const std::size_t corner =
+        static_cast<std::size_t>((row - 1) * cellHeight * pictureWidth + (column - 1) * cellWidth);
+    renderCell(cell, vgaPalette, glyphs_, 1, stage.subspan(corner), pictureWidth);
     return;
   }
-  const CellGlyph& glyph = glyphs_[cell.code];
-  const std::uint32_t ink = palette[cell.colour & 15u];
-  for (int y = 0; y < cellHeight; ++y) {
-    auto* line = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(pixels) + y * pitch);
-    const std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
-    for (int x = 0; x < cellWidth; ++x) {
-      line[x] = (bits & (0x80 >> x)) != 0 ? ink : black;
-    }
+  renderCell(cell, vgaPalette, glyphs_, layout_.scale, stage,
+             static_cast<std::size_t>(cellWidth * layout_.scale));
+  const Area area{layout_.x + (column - 1) * stage_->w, layout_.y + (row - 1) * stage_->h,
+                  stage_->w, stage_->h};
+  SDL_Rect target{area.x, area.y, area.width, area.height};
+  SDL_BlitSurface(stage_, nullptr, surface_, &target);
+  // Cells come row by row, left to right: a run of them in one row is sent as one area.
+  if (!drawn_.empty() && drawn_.back().y == area.y &&
+      drawn_.back().x + drawn_.back().width == area.x) {
+    drawn_.back().width += area.width;
+  } else {
+    drawn_.push_back(area);
   }
-  SDL_UnlockTexture(texture_);
 }
 
 void WindowMachine::present() {
-  if (renderer_ == nullptr || texture_ == nullptr) {
+  if (window_ == nullptr || !takeSurface()) {
     return;
   }
+  if (mustRedrawAll_) {
+    SDL_FillRect(surface_, nullptr, SDL_MapRGB(surface_->format, 0, 0, 0));
+    shown_.forget();
+  }
+  drawn_.clear();
   const bool changed = shown_.drawChanged(
       console_, [this](int row, int column, const Cell& cell) { drawCell(row, column, cell); });
-  if (!changed && !mustPresent_) {
+  if (changed && layout_.scale == 0) {
+    SDL_Rect target{layout_.x, layout_.y, layout_.width, layout_.height};
+    SDL_BlitScaled(stage_, nullptr, surface_, &target);
+    drawn_.assign(1, Area{layout_.x, layout_.y, layout_.width, layout_.height});
+  }
+  if (mustRedrawAll_) {
+    drawn_.assign(1, Area{0, 0, surface_->w, surface_->h});
+  }
+  mustRedrawAll_ = false;
+  if (drawn_.empty()) {
     return;
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-  SDL_RenderPresent(renderer_);
-  mustPresent_ = false;
+  std::vector<SDL_Rect> areas;
+  areas.reserve(drawn_.size());
+  for (const Area& area : drawn_) {
+    areas.push_back(SDL_Rect{area.x, area.y, area.width, area.height});
+  }
+  SDL_UpdateWindowSurfaceRects(window_, areas.data(), static_cast<int>(areas.size()));
+}
+
+void WindowMachine::toggleFullscreen() {
+  // The window's own state, not a copy: the window manager may have changed it meanwhile.
+  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0;
+  SDL_SetWindowFullscreen(window_, fullscreen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0});
+  // The pointer means nothing on a clock that fills the screen.
+  SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+  mustRedrawAll_ = true;
 }
 
 void WindowMachine::pushKey(std::string keyText) {
@@ -293,16 +344,24 @@ bool WindowMachine::handleEvent(const SDL_Event& event) {
   }
   switch (event.type) {
     case SDL_QUIT:
-      // The close button: the user leaves as asked, so it ends with status 0 as Y does, only
-      // without the farewell tones.
-      WindowMachine::exitProgram(0);
+      // The desktop asks the program to end (the window's close request comes as its own event,
+      // below): the clock's answer is the same.
+      pushKey(std::string(closeRequestKey));
+      return true;
     case SDL_KEYDOWN: {
-      std::string key = keyTextForKeyPress(event.key.keysym.sym, event.key.keysym.mod);
+      const SDL_Keycode keycode = event.key.keysym.sym;
+      const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
+      // F11 and Alt+Enter belong to the window and never reach the clock.
+      if (keycode == SDLK_F11 || (alt && (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER))) {
+        if (event.key.repeat == 0) {
+          toggleFullscreen();
+        }
+        return false;
+      }
+      std::string key = keyTextForKeyPress(keycode, event.key.keysym.mod);
       // Only Alt+letter brings text as well; a character typed through a key the keyboard map
       // lacks comes as text alone, so text after other keys is kept.
-      const SDL_Keycode keycode = event.key.keysym.sym;
-      dropNextText_ =
-          (event.key.keysym.mod & KMOD_ALT) != 0 && keycode >= SDLK_a && keycode <= SDLK_z;
+      dropNextText_ = alt && keycode >= SDLK_a && keycode <= SDLK_z;
       if (key.empty()) {
         return false;
       }
@@ -322,28 +381,19 @@ bool WindowMachine::handleEvent(const SDL_Event& event) {
     }
     case SDL_WINDOWEVENT:
       switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          // The close button asks as Esc does; asked again while the question shows, it is Yes.
+          pushKey(std::string(closeRequestKey));
+          return true;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-          mustPresent_ = true;
+          mustRedrawAll_ = true;
           break;
         default:
           break;
       }
-      return false;
-    case SDL_RENDER_TARGETS_RESET:
-      mustPresent_ = true;
-      return false;
-    case SDL_RENDER_DEVICE_RESET:
-      // The texture is gone with the device: make a new one and draw every cell into it.
-      if (texture_ != nullptr) {
-        SDL_DestroyTexture(texture_);
-      }
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   pictureWidth, pictureHeight);
-      shown_.forget();
-      mustPresent_ = true;
       return false;
     default:
       return false;
@@ -365,7 +415,7 @@ void WindowMachine::waitUntil(Instant deadline) {
     if (handleEvent(event)) {
       return;
     }
-    if (mustPresent_) {
+    if (mustRedrawAll_) {
       present();
     }
   }

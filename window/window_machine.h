@@ -11,24 +11,34 @@
 #include "host/sdl_speaker.h"
 #include "host/shown_cells.h"
 #include "host/system_clock.h"
+#include "picture/cell_glyphs.h"
+#include "picture/console_picture.h"
+#include "picture/vga_glyphs.h"
 #include "services/machine.h"
 #include "services/text_console.h"
-#include "picture/cell_glyphs.h"
+#include "window/picture_layout.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
 union SDL_Event;
 
-// Presents the console in a desktop window through SDL2: the 640x480 picture of the 80x30 cells,
-// scaled to the window with its shape kept. Keys, the window's close button and signals all
-// arrive through the one wait, so an idle clock sleeps between seconds.
+struct WindowOptions {
+  bool muted = false;
+  bool fullscreen = false;
+  CellGlyphs glyphs = vgaGlyphs();
+  // The window's icon, square; none when empty.
+  Picture icon;
+};
+
+// Presents the console in a desktop window through SDL2: the 640x480 picture of the 80x30 cells
+// at the largest whole factor that fits the window, centred on black. Only the cells that changed
+// are drawn and sent to the display. Keys, the window's close button and signals all arrive
+// through the one wait, so an idle clock sleeps between seconds.
 class WindowMachine : public Machine {
  public:
-  // Opens the window; on failure gives nothing and says why in `error`. A missing console font
-  // is not a failure: `warning` then says what will not show.
-  static std::unique_ptr<WindowMachine> open(TextConsole& console, bool muted, std::string& error,
-                                             std::string& warning);
+  // Opens the window; on failure gives nothing and says why in `error`.
+  static std::unique_ptr<WindowMachine> open(TextConsole& console, const WindowOptions& options,
+                                             std::string& error);
   ~WindowMachine() override;
   WindowMachine(const WindowMachine&) = delete;
   WindowMachine& operator=(const WindowMachine&) = delete;
@@ -41,11 +51,14 @@ class WindowMachine : public Machine {
   [[noreturn]] void exitProgram(int status) override;
 
  private:
-  explicit WindowMachine(TextConsole& console) : console_(console) {}
-  bool start(bool muted, std::string& error, std::string& warning);
-  void loadGlyphs(std::string& warning);
+  WindowMachine(TextConsole& console, const WindowOptions& options)
+      : console_(console), glyphs_(options.glyphs) {}
+  bool start(const WindowOptions& options, std::string& error);
+  bool openWindow(const WindowOptions& options, std::string& error);
   void present();
+  bool takeSurface();
   void drawCell(int row, int column, const Cell& cell);
+  void toggleFullscreen();
   bool handleEvent(const SDL_Event& event);  // true when a key arrived
   void pushKey(std::string keyText);
   void watchSignals();
@@ -54,13 +67,25 @@ class WindowMachine : public Machine {
 
   TextConsole& console_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* texture_ = nullptr;
   bool videoStarted_ = false;
-  std::array<CellGlyph, 256> glyphs_{};
+  CellGlyphs glyphs_;
   ShownCells shown_;
   std::unique_ptr<SdlSpeaker> speaker_;
-  bool mustPresent_ = true;
+  // The window's own pixels, and where the picture lies in them. At a whole factor each changed
+  // cell is drawn into `stage_` (one cell) and copied to its place; a shrunken picture is drawn
+  // whole into `stage_` (640x480) and scaled.
+  SDL_Surface* surface_ = nullptr;
+  int surfaceWidth_ = 0;
+  int surfaceHeight_ = 0;
+  PictureLayout layout_;
+  std::vector<std::uint32_t> stagePixels_;
+  SDL_Surface* stage_ = nullptr;
+  // The areas drawn since the last present, to send to the display and nothing more.
+  struct Area {
+    int x, y, width, height;
+  };
+  std::vector<Area> drawn_;
+  bool mustRedrawAll_ = true;
   // Alt+letter comes as a key press and then as the plain letter's text; the text is dropped.
   bool dropNextText_ = false;
   std::uint32_t signalEventType_ = 0;

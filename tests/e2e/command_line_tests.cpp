@@ -105,6 +105,7 @@ ProgramRun runInTerminal(const MessageCase& c) {
 }  // namespace
 
 TEST(ClockMessages, ArgumentsAndConditionsToStatusAndOutput) {
+  const std::string notAFont = std::string(BLOCKCLOCK_TEST_DATA) + "/faces/000000.txt";
   const std::vector<MessageCase> cases = {
       {"help", Place::pipes, "$CLOCK --help", 0, helpStart, ""},
       {"help, short", Place::pipes, "$CLOCK -h", 0, helpStart, ""},
@@ -133,6 +134,14 @@ TEST(ClockMessages, ArgumentsAndConditionsToStatusAndOutput) {
        "blockclock: unexpected argument '--help'\n" + usageLine},
       {"window and terminal at once", Place::pipes, "$CLOCK --window --terminal", 2, "",
        "blockclock: --window and --terminal cannot be used together\n" + usageLine},
+      // A font that cannot be used is said before anything opens: here no display is there, and
+      // that is not what it says.
+      {"--font with a missing file", Place::pipes,
+       "$CLOCK --window --mute --font /nonexistent/vga.psf", 1, "",
+       "blockclock: cannot open /nonexistent/vga.psf: No such file or directory\n"},
+      {"--font with a file that is no font", Place::pipes,
+       "$CLOCK --window --mute --font " + shellQuote(notAFont), 1, "",
+       "blockclock: " + notAFont + ": not a PSF font (bad magic number)\n"},
       {"a title-setting sequence as an argument", Place::pipes,
        "$CLOCK \"$(printf '\\033]0;owned\\007')\"", 2, "",
        "blockclock: unexpected argument '\\e]0;owned\\a'\n" + usageLine},

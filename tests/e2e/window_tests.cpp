@@ -18,8 +18,12 @@
 #include <thread>
 #include <vector>
 
+#include "picture/console_picture.h"
+#include "picture/vga_glyphs.h"
 #include "tests/support/clock_command.h"
+#include "tests/support/face.h"
 #include "tests/support/programs.h"
+#include "tests/support/sound_capture.h"
 #include "tests/support/virtual_display.h"
 
 TEST(WindowBackEnd, WithoutADisplayTheWindowSaysSoInOneLine) {
@@ -49,10 +53,21 @@ TEST(WindowBackEnd, WithoutADisplayTheWindowSaysSoInOneLine) {
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// The clock started in its window on a display, at a faked wall-clock time that runs on.
+struct WindowRun {
+  std::vector<std::string> arguments = {"--window", "--mute"};
+  std::vector<std::pair<std::string, std::string>> environment;
+  // A command the clock runs under, its program and arguments following.
+  std::vector<std::string> wrapper;
+};
+
+// The clock started in its window on a display, at a faked wall-clock time (one that runs on
+// with "@", else frozen).
 class WindowClock {
  public:
-  WindowClock(const std::string& display, const std::string& fakeTime) {
+  WindowClock(const std::string& display, const std::string& fakeTime, const WindowRun& run = {}) {
+    std::vector<std::string> argv = run.wrapper;
+    argv.emplace_back(BLOCKCLOCK_BINARY);
+    argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
     pid_ = fork();
     if (pid_ == 0) {
       const int devNull = open("/dev/null", O_RDWR);
@@ -67,8 +82,15 @@ class WindowClock {
       setenv("FAKETIME", fakeTime.c_str(), 1);
       setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
       setenv("ASAN_OPTIONS", sanitizerOptions().c_str(), 1);
-      execl(BLOCKCLOCK_BINARY, BLOCKCLOCK_BINARY, "--window", "--mute",
-            static_cast<char*>(nullptr));
+      for (const auto& [name, value] : run.environment) {
+        setenv(name.c_str(), value.c_str(), 1);
+      }
+      std::vector<char*> pointers;
+      for (std::string& argument : argv) {
+        pointers.push_back(argument.data());
+      }
+      pointers.push_back(nullptr);
+      execvp(pointers[0], pointers.data());
       _exit(127);
     }
   }
@@ -141,6 +163,20 @@ void expectInk(const Screenshot& shot, const std::vector<CellInk>& cells) {
     SCOPED_TRACE(cell.label);
     EXPECT_EQ(inkText(shot.inkOfCell(cell.row, cell.column)), inkText(cell.ink));
   }
+}
+
+bool windowTestsCanRun(std::string& missing) {
+  for (const char* program : {"Xvfb", "import", "xdotool"}) {
+    if (!programInstalled(program)) {
+      missing = std::string(program) + " is not installed";
+      return false;
+    }
+  }
+  if (fakeTimeLibrary().empty()) {
+    missing = "libfaketime is not installed";
+    return false;
+  }
+  return true;
 }
 }  // namespace
 
@@ -255,4 +291,147 @@ TEST(WindowBackEnd, AHangupThatTakesTheServerTooEndsWithItsStatus) {
       EXPECT_EQ(clock.waitForEnd(std::chrono::seconds(5)), c.status);
     }
   }
+}
+
+// The close button asks the question as Esc does; pressed again while the question shows, it
+// answers Yes: the farewell tones, and the program ends with status 0.
+TEST(WindowBackEnd, ClosingAsksTheQuestionAndClosingAgainSaysFarewell) {
+  std::string missing;
+  if (!windowTestsCanRun(missing)) {
+    GTEST_SKIP() << missing;
+  }
+  const VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  const ScratchFile audio("window-farewell.raw");
+  WindowRun run;
+  run.arguments = {"--window"};
+  run.environment = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", audio.path()}};
+  WindowClock clock(display.name(), "@2024-03-05 17:45:30", run);
+
+  const CellInk hourCell = {"hour 5, top left block", 10, 10, {0x55FFFF}};
+  ASSERT_TRUE(waitForInk(display.name(), hourCell));
+  ASSERT_TRUE(sendCloseRequest(display.name()));
+  const CellInk questionCell = {"A of Are you sure", 19, 2, {0xFFFFFF}};
+  std::optional<Screenshot> shot = waitForInk(display.name(), questionCell);
+  ASSERT_TRUE(shot);
+  expectInk(*shot, {questionCell, hourCell});
+
+  ASSERT_TRUE(sendCloseRequest(display.name()));
+  EXPECT_EQ(clock.waitForEnd(std::chrono::seconds(8)), 0);
+  // Rising tones of a tick each for the question; the farewell's falling 10, 10 and 15 ticks.
+  const HeardSound heard = splitIntoPieces(readDiskAudio(audio.path()));
+  const std::vector<ExpectedPiece> tones = {
+      {1000, 54.9}, {2000, 54.9}, {3000, 54.9}, {2000, 549.5}, {1500, 549.5}, {1000, 824.2},
+  };
+  EXPECT_EQ(soundDifferences(tones, tonesOf(heard)), "")
+      << "heard: " << describeSound(heard.pieces);
+}
+
+// F11 under a window manager: the window covers the screen, and the picture is the renderer's at
+// the largest whole factor, centred on black, pixel for pixel. F11 again gives the window back.
+TEST(WindowBackEnd, F11FillsTheScreenWithTheExactPictureAtAWholeFactor) {
+  std::string missing;
+  if (!windowTestsCanRun(missing)) {
+    GTEST_SKIP() << missing;
+  }
+  if (!programInstalled("openbox") || !programInstalled("xprop")) {
+    GTEST_SKIP() << "openbox (a window manager) or xprop is not installed";
+  }
+  const VirtualDisplay display("1600x1000x24");
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  const WindowManager manager(display.name());
+  // A frozen wall clock: the face stays the golden one of 17:45:37.
+  WindowClock clock(display.name(), "2024-03-05 17:45:37");
+  const TextConsole golden = consoleOfFace(goldenFace("174537"));
+  const std::string window = clockWindow(display.name());
+  ASSERT_FALSE(window.empty());
+  // Its icon, 128 pixels square, for the window manager's task list.
+  const ProgramRun icon = runProgram(
+      {"env", "DISPLAY=" + display.name(), "xprop", "-id", window, "-notype", "_NET_WM_ICON"});
+  EXPECT_EQ(icon.out.rfind("_NET_WM_ICON = \tIcon (128 x 128):\n", 0), 0u)
+      << icon.out.substr(0, 80);
+
+  ASSERT_TRUE(sendKey(display.name(), "F11"));
+  // 1600x1000 holds the picture twice over (1280x960), with 160 and 20 pixels of black around it.
+  EXPECT_EQ(
+      waitForPicture(display.name(), renderConsole(golden, vgaPalette, vgaGlyphs(), 2), 160, 20),
+      "");
+
+  EXPECT_TRUE(waitForWindowSize(display.name(), "1600x1000"));
+
+  ASSERT_TRUE(sendKey(display.name(), "F11"));
+  EXPECT_TRUE(waitForWindowSize(display.name(), "640x480"));
+}
+
+// With no console fonts on the system at all the window still shows the whole face, text and
+// all, and the question after Esc: its glyphs are its own.
+TEST(WindowBackEnd, ShowsTheWholeFaceWithNoConsoleFontsInstalled) {
+  std::string missing;
+  if (!windowTestsCanRun(missing)) {
+    GTEST_SKIP() << missing;
+  }
+  if (geteuid() != 0 || !programInstalled("unshare")) {
+    GTEST_SKIP() << "hiding the fonts takes root and unshare";
+  }
+  const VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  // A mount namespace of the clock's own, with an empty folder over the fonts.
+  WindowRun run;
+  run.wrapper = {"unshare", "-m", "sh", "-c",
+                 "mount -t tmpfs none /usr/share/consolefonts && "
+                 "test -z \"$(ls /usr/share/consolefonts)\" && exec \"$0\" \"$@\""};
+  WindowClock clock(display.name(), "2024-03-05 17:45:37", run);
+  TextConsole golden = consoleOfFace(goldenFace("174537"));
+  EXPECT_EQ(waitForPicture(display.name(), renderConsole(golden, vgaPalette, vgaGlyphs(), 1), 0, 0),
+            "");
+
+  ASSERT_TRUE(sendKey(display.name(), "Escape"));
+  golden.moveCursor(19, 2);
+  for (const auto& [text, colour] : std::vector<std::pair<std::string, int>>{
+           {"Are you sure? ", 15}, {"Y", 12}, {"es", 11}, {"  N", 12}, {"o", 11}}) {
+    golden.setColour(colour);
+    golden.writeText(text);
+  }
+  golden.writeText(std::string(80 - 22, ' '));
+  EXPECT_EQ(waitForPicture(display.name(), renderConsole(golden, vgaPalette, vgaGlyphs(), 1), 0, 0),
+            "");
+}
+
+// Resized, the window keeps the picture at the largest whole factor that fits, centred on black;
+// smaller than the picture, it shrinks it evenly: at half the size, every other pixel (the one
+// nearest each window pixel's centre).
+TEST(WindowBackEnd, AResizedWindowKeepsAWholeFactorCentredOnBlack) {
+  std::string missing;
+  if (!windowTestsCanRun(missing)) {
+    GTEST_SKIP() << missing;
+  }
+  const VirtualDisplay display("1400x1000x24");
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  WindowClock clock(display.name(), "2024-03-05 17:45:37");
+  const TextConsole golden = consoleOfFace(goldenFace("174537"));
+  const std::string window = clockWindow(display.name());
+  ASSERT_FALSE(window.empty());
+  // No window manager here: the window takes the size and place it is given.
+  const auto place = [&](const std::string& width, const std::string& height) {
+    const std::string at = "DISPLAY=" + display.name();
+    return runProgram({"env", at, "xdotool", "windowsize", window, width, height}).status == 0 &&
+           runProgram({"env", at, "xdotool", "windowmove", window, "0", "0"}).status == 0;
+  };
+
+  ASSERT_TRUE(place("1400", "1000"));
+  EXPECT_EQ(
+      waitForPicture(display.name(), renderConsole(golden, vgaPalette, vgaGlyphs(), 2), 60, 20),
+      "");
+
+  ASSERT_TRUE(place("320", "240"));
+  const Picture full = renderConsole(golden, vgaPalette, vgaGlyphs(), 1);
+  Picture half;
+  half.width = 320;
+  half.height = 240;
+  for (int y = 0; y < 240; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      half.pixels.push_back(full.at(2 * x + 1, 2 * y + 1));
+    }
+  }
+  EXPECT_EQ(waitForPicture(display.name(), half, 0, 0), "");
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include "services/cp437.h"
 
@@ -154,4 +155,36 @@ std::string readTestData(const std::string& name) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+TextConsole consoleOfFace(const std::string& faceText) {
+  std::istringstream in(faceText);
+  std::vector<std::string> characterRows;
+  std::vector<std::string> colourRows;
+  std::string line;
+  bool colours = false;
+  while (std::getline(in, line)) {
+    if (line == "--- colours ---") {
+      colours = true;
+    } else {
+      (colours ? colourRows : characterRows).push_back(line);
+    }
+  }
+  TextConsole console;
+  for (int row = 1; row <= consoleRows; ++row) {
+    const std::string& digits = colourRows.at(static_cast<std::size_t>(row - 1));
+    Utf8Reader reader;
+    int column = 1;
+    for (const char byte : characterRows.at(static_cast<std::size_t>(row - 1))) {
+      if (reader.take(static_cast<unsigned char>(byte)) != Utf8Reader::Step::character) {
+        continue;
+      }
+      const char digit = digits.at(static_cast<std::size_t>(column - 1));
+      console.moveCursor(row, column);
+      console.setColour(digit == '.' ? 7 : std::stoi(std::string(1, digit), nullptr, 16));
+      console.writeText(charText(unicodeToCp437(reader.character()).value_or(' ')));
+      ++column;
+    }
+  }
+  return console;
 }

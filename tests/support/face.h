@@ -54,3 +54,7 @@ std::string goldenFace(const std::string& name);
 
 // Reads a file from tests/data.
 std::string readTestData(const std::string& name);
+
+// A face text (as a fixture holds it) written back into a console, each cell in its colour; a
+// blank cell, whose colour cannot be seen, takes colour 7.
+TextConsole consoleOfFace(const std::string& faceText);

@@ -7,15 +7,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <sstream>
+#include <thread>
 
 #include "tests/support/programs.h"
+#include "tests/support/window_close.h"
 
 namespace {
 using Clock = std::chrono::steady_clock;
 }  // namespace
 
-VirtualDisplay::VirtualDisplay() {
+VirtualDisplay::VirtualDisplay(const std::string& screen) {
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) {
     return;
@@ -28,7 +32,7 @@ VirtualDisplay::VirtualDisplay() {
     dup2(devNull, STDIN_FILENO);
     dup2(devNull, STDOUT_FILENO);
     dup2(devNull, STDERR_FILENO);
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "640x480x24", "-nolisten", "tcp",
+    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
            static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -95,13 +99,107 @@ std::optional<Screenshot> takeScreenshot(const std::string& display) {
   return parsePpm(run.out);
 }
 
-bool sendKey(const std::string& display, const std::string& key) {
-  const ProgramRun found =
-      runProgram({"env", "DISPLAY=" + display, "xdotool", "search", "--name", "^blockclock$"});
-  const std::string window = found.out.substr(0, found.out.find('\n'));
-  if (found.status != 0 || window.empty()) {
-    return false;
+WindowManager::WindowManager(const std::string& display) {
+  pid_ = fork();
+  if (pid_ == 0) {
+    const int devNull = open("/dev/null", O_RDWR);
+    dup2(devNull, STDIN_FILENO);
+    dup2(devNull, STDOUT_FILENO);
+    dup2(devNull, STDERR_FILENO);
+    setenv("DISPLAY", display.c_str(), 1);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
   }
-  return runProgram({"env", "DISPLAY=" + display, "xdotool", "key", "--window", window, key})
-             .status == 0;
+  // Until it manages the screen, a window would open unmanaged.
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  while (Clock::now() < deadline &&
+         runProgram({"env", "DISPLAY=" + display, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"})
+                 .out.find("window id") == std::string::npos) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+WindowManager::~WindowManager() {
+  if (pid_ > 0) {
+    kill(pid_, SIGTERM);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::string clockWindow(const std::string& display) {
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  do {
+    const ProgramRun found =
+        runProgram({"env", "DISPLAY=" + display, "xdotool", "search", "--name", "^blockclock$"});
+    const std::string window = found.out.substr(0, found.out.find('\n'));
+    if (found.status == 0 && !window.empty()) {
+      return window;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (Clock::now() < deadline);
+  return "";
+}
+
+bool sendKey(const std::string& display, const std::string& key) {
+  const std::string window = clockWindow(display);
+  return !window.empty() &&
+         runProgram({"env", "DISPLAY=" + display, "xdotool", "key", "--window", window, key})
+                 .status == 0;
+}
+
+bool sendCloseRequest(const std::string& display) {
+  const std::string window = clockWindow(display);
+  return !window.empty() && sendWindowCloseRequest(display, std::stoul(window));
+}
+
+bool waitForWindowSize(const std::string& display, const std::string& size) {
+  const std::string window = clockWindow(display);
+  const std::string wanted = "-geometry " + size + "+";
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  do {
+    const ProgramRun info = runProgram({"env", "DISPLAY=" + display, "xwininfo", "-id", window});
+    if (info.out.find(wanted) != std::string::npos) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (Clock::now() < deadline);
+  return false;
+}
+
+std::string pictureDifferences(const Screenshot& shot, const Picture& picture, int left, int top) {
+  int wrong = 0;
+  std::string first;
+  const auto hex = [](std::uint32_t colour) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%06X", colour);
+    return std::string(text);
+  };
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      const bool inside =
+          x >= left && x < left + picture.width && y >= top && y < top + picture.height;
+      const std::uint32_t expected = inside ? picture.at(x - left, y - top) : 0;
+      const std::uint32_t seen = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+      if (seen != expected && wrong++ == 0) {
+        first = "at " + std::to_string(x) + "," + std::to_string(y) + ": " + hex(seen) +
+                " instead of " + hex(expected);
+      }
+    }
+  }
+  return wrong == 0 ? "" : std::to_string(wrong) + " pixels differ, first " + first;
+}
+
+std::string waitForPicture(const std::string& display, const Picture& picture, int left, int top) {
+  std::string differences = "no screenshot";
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  do {
+    if (const std::optional<Screenshot> shot = takeScreenshot(display)) {
+      differences = pictureDifferences(*shot, picture, left, top);
+      if (differences.empty()) {
+        break;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  } while (Clock::now() < deadline);
+  return differences;
 }

@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "picture/console_picture.h"
+
 // An X server of our own on a display number it picks itself (-displayfd), so that tests run
 // side by side never meet; it ends with the object.
 class VirtualDisplay {
  public:
-  VirtualDisplay();
+  // `screen` as Xvfb takes it: width x height x depth.
+  explicit VirtualDisplay(const std::string& screen = "640x480x24");
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -57,5 +60,36 @@ std::optional<Screenshot> parsePpm(const std::string& data);
 // The whole display as ImageMagick's import sees it; nothing when that fails.
 std::optional<Screenshot> takeScreenshot(const std::string& display);
 
+// A window manager on the display (openbox), as a desktop has: it carries out a request for
+// fullscreen. It ends with the object.
+class WindowManager {
+ public:
+  explicit WindowManager(const std::string& display);
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+ private:
+  pid_t pid_ = -1;
+};
+
+// The id of the window named "blockclock", once it is there (within a few seconds); empty if it
+// never came.
+std::string clockWindow(const std::string& display);
+
 // Sends a key by xdotool's names ("Escape", "n") to the window named "blockclock".
 bool sendKey(const std::string& display, const std::string& key);
+
+// Sends the window named "blockclock" what a window manager sends when its close button is
+// pressed.
+bool sendCloseRequest(const std::string& display);
+
+// Waits a few seconds for the window named "blockclock" to take a size, "WIDTHxHEIGHT".
+bool waitForWindowSize(const std::string& display, const std::string& size);
+
+// Where the screenshot differs from the picture placed at (left, top) with black all around it:
+// how many pixels and the first of them; empty when it shows exactly that.
+std::string pictureDifferences(const Screenshot& shot, const Picture& picture, int left, int top);
+
+// Takes screenshots until one shows the picture so (or a few seconds pass); what differed last.
+std::string waitForPicture(const std::string& display, const Picture& picture, int left, int top);

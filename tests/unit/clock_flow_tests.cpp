@@ -54,6 +54,13 @@ TEST(PacedLoop, KeysAreTakenOnePerPassAndEscStillOpensTheQuestion) {
   EXPECT_EQ(run.machine.sounds().front().startsAt, 200ms);
 }
 
+TEST(PacedLoop, TheWindowsCloseRequestOpensTheQuestionAsEscDoes) {
+  ClockOnTimeline run(clockTime(10, 0, 20, 100ms));
+  run.machine.typeKeyAt(200ms, std::string("\0\xFF", 2));
+  run.runClockUntil(1s);
+  EXPECT_EQ(rowCharacters(run.console, 19).substr(1, 21), "Are you sure? Yes  No");
+}
+
 // What the screen showed at each wait: the Time line and the length of the red row.
 struct Seen {
   std::string time;

@@ -102,6 +102,7 @@ TEST(ClassifyAnswer, WholeKeyTexts) {
       {"n", "n", ExitAnswer::decline},
       {"N", "N", ExitAnswer::decline},
       {"e acute, code 130", std::string(1, '\x82'), ExitAnswer::credit},
+      {"the window's close request", std::string("\0\xFF", 2), ExitAnswer::farewell},
       {"Esc", std::string(1, '\x1b'), ExitAnswer::stay},
       {"Enter", std::string(1, '\r'), ExitAnswer::stay},
       {"digit 1", "1", ExitAnswer::stay},

@@ -300,7 +300,7 @@ TEST(PsfFont, LoadsAGzippedFile) {
   EXPECT_EQ(font->glyphFor(U'█'), 1u);
 
   EXPECT_FALSE(loadPsfFontFile("/nonexistent/font.psf.gz", error));
-  EXPECT_EQ(error, "cannot open /nonexistent/font.psf.gz");
+  EXPECT_EQ(error, "cannot open /nonexistent/font.psf.gz: No such file or directory");
 }
 
 TEST(PsfFont, CodePageGlyphsComeFromTheFontOrAreDrawnByHand) {
@@ -367,5 +367,51 @@ TEST(PsfFont, ReadsTheSystemConsoleFont) {
   for (const auto& [code, glyph] : expected) {
     SCOPED_TRACE(code);
     EXPECT_EQ(hexRows(glyphs[static_cast<std::size_t>(code)]), hexRows(glyph));
+  }
+}
+
+// What --font does with a file: the glyphs of an 8x16 font of either version, plain or gzip, with
+// or without a table; else one line that names the file.
+TEST(PsfFont, FontFilesForTheWindowAsOneTable) {
+  struct Case {
+    const char* label;
+    Bytes bytes;
+    // The A (code 65) on success; else the error after the file's name.
+    std::string error;
+  };
+  Bytes tall = withLe32(withLe32(withLe32(psf2Fixture(), 20, 64), 24, 32), 28, 16);
+  tall.resize(32 + 3 * 64, 0);
+  tall[12] = 0;  // no table
+  const std::vector<Case> cases = {
+      {"PSF2 with a table", psf2Fixture(), ""},
+      {"PSF1 with a table", psf1Fixture(), ""},
+      {"PSF2 gzipped", gzipped(psf2Fixture()), ""},
+      {"PSF1 gzipped", gzipped(psf1Fixture()), ""},
+      {"PSF1 without a table: the PC's order", psf1Fixture(0x00), ""},
+      {"truncated glyphs", cut(psf2Fixture(), 40), ": truncated glyph data"},
+      {"truncated gzip", cut(gzipped(psf2Fixture()), 30), ": truncated gzip data"},
+      {"wrong magic", Bytes{'P', 'K', 3, 4, 0, 0, 0, 0}, ": not a PSF font (bad magic number)"},
+      {"16x32 glyphs", tall, ": the glyphs are 16x32; the clock's cells need an 8x16 font"},
+      {"too big", Bytes((8u << 20) + 1, 0x36), " is too large for a console font"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    char path[] = "/tmp/blockclock-font-XXXXXX";
+    const int descriptor = mkstemp(path);
+    ASSERT_GE(descriptor, 0);
+    ASSERT_EQ(write(descriptor, c.bytes.data(), c.bytes.size()),
+              static_cast<ssize_t>(c.bytes.size()));
+    close(descriptor);
+    std::string error;
+    const std::optional<CellGlyphs> glyphs = loadCellGlyphs(path, error);
+    unlink(path);
+    if (c.error.empty()) {
+      ASSERT_TRUE(glyphs) << error;
+      EXPECT_EQ(hexRows((*glyphs)[65]), hexRows(letterA));
+      EXPECT_EQ(hexRows((*glyphs)[219]), hexRows(full));
+    } else {
+      EXPECT_FALSE(glyphs);
+      EXPECT_EQ(error, path + c.error);
+    }
   }
 }

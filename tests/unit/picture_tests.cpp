@@ -1,54 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "display/glyphs.h"
+#include "picture/clock_icon.h"
 #include "picture/console_picture.h"
 #include "picture/vga_glyphs.h"
-#include "services/cp437.h"
-#include "tests/face_text.h"
+#include "tests/support/face.h"
 
 namespace {
-// A golden face (its characters, then its colour digits) written back into a console.
-TextConsole goldenConsole(const std::string& name) {
-  const std::string text = readTestData("faces/" + name);
-  std::istringstream in(text);
-  std::vector<std::string> characterRows;
-  std::vector<std::string> colourRows;
-  std::string line;
-  bool colours = false;
-  while (std::getline(in, line)) {
-    if (line == "--- colours ---") {
-      colours = true;
-    } else {
-      (colours ? colourRows : characterRows).push_back(line);
-    }
-  }
-  TextConsole console;
-  for (int row = 1; row <= consoleRows; ++row) {
-    const std::string& characters = characterRows.at(static_cast<std::size_t>(row - 1));
-    const std::string& digits = colourRows.at(static_cast<std::size_t>(row - 1));
-    std::size_t at = 0;
-    for (int column = 1; column <= consoleColumns && at < characters.size(); ++column) {
-      // One UTF-8 character: its lead byte says how many follow.
-      const auto lead = static_cast<unsigned char>(characters[at]);
-      const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-      char32_t character = lead < 0x80 ? lead : lead & (0x3Fu >> length);
-      for (std::size_t i = 1; i < length; ++i) {
-        character = character << 6 | (static_cast<unsigned char>(characters[at + i]) & 0x3Fu);
-      }
-      at += length;
-      const char digit = digits.at(static_cast<std::size_t>(column - 1));
-      console.moveCursor(row, column);
-      console.setColour(digit == '.' ? 7 : std::stoi(std::string(1, digit), nullptr, 16));
-      console.writeText(charText(unicodeToCp437(character).value_or(' ')));
-    }
-  }
-  return console;
-}
-
 struct CellCase {
   const char* label;
   int row;
@@ -65,7 +27,7 @@ const std::vector<std::string> blankCell(16, "........");
 // The picture of a golden face at 17:45:37, cell by cell: letters in the VGA shapes, the frame's
 // lines meeting the cell edges, the bar's blocks filling their cells, each in its colour.
 TEST(ConsolePicture, ChosenCellsOfAGoldenFaceArePixelExactAtOneAndTwoTimes) {
-  const TextConsole console = goldenConsole("174537.txt");
+  const TextConsole console = consoleOfFace(goldenFace("174537"));
   const std::vector<CellCase> cases = {
       {"T of the Time line, yellow",
        1,
@@ -133,5 +95,38 @@ TEST(ConsolePicture, BuiltInGlyphsGiveEveryCodeAShape) {
     SCOPED_TRACE(code);
     const bool blank = code == 0 || code == ' ' || code == 255;
     EXPECT_EQ(glyphs[static_cast<std::size_t>(code)] == CellGlyph{}, blank);
+  }
+}
+
+// The icon is the clock's big 12, every cell of it a whole number of pixels at every size.
+TEST(ConsolePicture, IconIsTheBigTwelveWithCrispBlocks) {
+  struct Point {
+    const char* label;
+    int size;
+    int x;
+    int y;
+    std::uint32_t colour;
+  };
+  const std::vector<Point> points = {
+      {"256: the 1's stroke, left edge", 256, 16, 30, 0x55FFFF},
+      {"256: the 1's stroke, right edge", 256, 43, 225, 0x55FFFF},
+      {"256: just right of the 1", 256, 44, 100, 0},
+      {"256: just left of the 1", 256, 15, 100, 0},
+      {"256: above the glyph", 256, 16, 29, 0},
+      {"256: the 2's top bar", 256, 239, 30, 0x55FFFF},
+      {"256: inside the 2", 256, 150, 80, 0},
+      {"48: the 1's stroke", 48, 8, 10, 0x55FFFF},
+      {"48: the 1's stroke, last pixel", 48, 11, 37, 0x55FFFF},
+      {"48: just right of the 1", 48, 12, 20, 0},
+      {"48: below the glyph", 48, 8, 38, 0},
+  };
+  const BigGlyph* twelve = findHourGlyph(12);
+  ASSERT_NE(twelve, nullptr);
+  for (const Point& point : points) {
+    SCOPED_TRACE(point.label);
+    const Picture icon = renderIcon(twelve->rows, 11, point.size);
+    ASSERT_EQ(icon.width, point.size);
+    ASSERT_EQ(icon.height, point.size);
+    EXPECT_EQ(icon.at(point.x, point.y), point.colour);
   }
 }

@@ -1,0 +1,148 @@
+#!/usr/bin/env python3
+"""Runs blockclock's window beside `xclock -digital -update 1` and compares what a redraw costs.
+
+Each clock gets an X server of its own (Xvfb), so that server's processor time is the cost of
+that clock's drawing alone. At each window size both clocks run at once for the same time; the
+script reports the processor time of the clock and of its X server per second (each clock redraws
+once a second), the ratio of the two totals, and the clock's resident memory at the start and
+the end. Usage:
+  bench/compare_windows.py [--seconds N] [--binary PATH] [--sizes 640x480,1280x960,1920x1080]
+"""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+
+def cpu_seconds(pid):
+    """Processor time of every thread of a process, in seconds."""
+    total = 0
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/schedstat") as stat:
+            total += int(stat.read().split()[0])
+    return total / 1e9
+
+
+def resident_kib(pid):
+    with open(f"/proc/{pid}/status") as status:
+        for line in status:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+class Server:
+    """An Xvfb of its own on a free display, as large as the window."""
+
+    def __init__(self, width, height):
+        read_end, write_end = os.pipe()
+        self.process = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24",
+             "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                raise RuntimeError("Xvfb did not start")
+            number += chunk
+        os.close(read_end)
+        self.display = ":" + number.decode().strip()
+
+    def stop(self):
+        self.process.terminate()
+        self.process.wait()
+
+
+def window_of(display, name):
+    deadline = time.time() + 10
+    while time.time() < deadline:
+        found = subprocess.run(["xdotool", "search", "--name", name], capture_output=True,
+                               text=True, env=dict(os.environ, DISPLAY=display))
+        if found.returncode == 0 and found.stdout.strip():
+            return found.stdout.split()[0]
+        time.sleep(0.1)
+    raise RuntimeError(f"no window named {name} on {display}")
+
+
+def start_blockclock(binary, server, width, height):
+    env = dict(os.environ, DISPLAY=server.display, SDL_AUDIODRIVER="dummy")
+    env.pop("WAYLAND_DISPLAY", None)
+    clock = subprocess.Popen([binary, "--window", "--mute"], env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    window = window_of(server.display, "^blockclock$")
+    # No window manager: the window takes the size it is given, at the screen's corner.
+    xdo = dict(os.environ, DISPLAY=server.display)
+    subprocess.run(["xdotool", "windowsize", window, str(width), str(height)], env=xdo, check=True)
+    subprocess.run(["xdotool", "windowmove", window, "0", "0"], env=xdo, check=True)
+    return clock
+
+
+def start_xclock(server, width, height):
+    env = dict(os.environ, DISPLAY=server.display)
+    clock = subprocess.Popen(["xclock", "-digital", "-update", "1", "-geometry",
+                              f"{width}x{height}+0+0"], env=env,
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    window_of(server.display, "^xclock$")
+    return clock
+
+
+def measure(binary, width, height, seconds):
+    servers = {"blockclock": Server(width, height), "xclock": Server(width, height)}
+    clocks = {
+        "blockclock": start_blockclock(binary, servers["blockclock"], width, height),
+        "xclock": start_xclock(servers["xclock"], width, height),
+    }
+    try:
+        time.sleep(3)  # past the start and the first full redraw
+        start = {name: (cpu_seconds(clocks[name].pid), cpu_seconds(servers[name].process.pid),
+                        resident_kib(clocks[name].pid)) for name in clocks}
+        began = time.time()
+        time.sleep(seconds)
+        took = time.time() - began
+        result = {}
+        for name in clocks:
+            client = (cpu_seconds(clocks[name].pid) - start[name][0]) / took
+            server = (cpu_seconds(servers[name].process.pid) - start[name][1]) / took
+            result[name] = (client, server, start[name][2], resident_kib(clocks[name].pid))
+        return result
+    finally:
+        for clock in clocks.values():
+            clock.kill()
+            clock.wait()
+        for server in servers.values():
+            server.stop()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__,
+                                     formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--seconds", type=float, default=60)
+    parser.add_argument("--binary", default=os.path.join(os.path.dirname(__file__), "..", "build",
+                                                         "blockclock"))
+    parser.add_argument("--sizes", default="640x480,1280x960,1920x1080")
+    args = parser.parse_args()
+    for program in ("Xvfb", "xdotool", "xclock"):
+        if shutil.which(program) is None:
+            sys.exit(f"{program} is not installed (packages xvfb, xdotool, x11-apps)")
+
+    print(f"{args.seconds:.0f} s at each size; processor time in ms per second (one redraw)")
+    print("| window | blockclock + X server | xclock + X server | ratio | blockclock memory, start -> end |")
+    print("|---|---|---|---|---|")
+    for size in args.sizes.split(","):
+        width, height = (int(part) for part in size.split("x"))
+        result = measure(args.binary, width, height, args.seconds)
+        ours, theirs = result["blockclock"], result["xclock"]
+        ours_total, theirs_total = ours[0] + ours[1], theirs[0] + theirs[1]
+        print(f"| {size} | {ours[0] * 1e3:.3f} + {ours[1] * 1e3:.3f} = {ours_total * 1e3:.3f} "
+              f"| {theirs[0] * 1e3:.3f} + {theirs[1] * 1e3:.3f} = {theirs_total * 1e3:.3f} "
+              f"| {ours_total / theirs_total:.2f}x "
+              f"| {ours[2] / 1024:.1f} -> {ours[3] / 1024:.1f} MiB |", flush=True)
+
+
+if __name__ == "__main__":
+    main()
