@@ -435,3 +435,25 @@ TEST(WindowBackEnd, AResizedWindowKeepsAWholeFactorCentredOnBlack) {
   }
   EXPECT_EQ(waitForPicture(display.name(), half, 0, 0), "");
 }
+
+// --fullscreen: the window covers the screen from the start, the picture at a whole factor.
+TEST(WindowBackEnd, FullscreenOptionStartsCoveringTheScreen) {
+  std::string missing;
+  if (!windowTestsCanRun(missing)) {
+    GTEST_SKIP() << missing;
+  }
+  if (!programInstalled("openbox") || !programInstalled("xprop")) {
+    GTEST_SKIP() << "openbox (a window manager) or xprop is not installed";
+  }
+  const VirtualDisplay display("1600x1000x24");
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  const WindowManager manager(display.name());
+  WindowRun run;
+  run.arguments = {"--window", "--mute", "--fullscreen"};
+  WindowClock clock(display.name(), "2024-03-05 17:45:37", run);
+  EXPECT_TRUE(waitForWindowSize(display.name(), "1600x1000"));
+  const TextConsole golden = consoleOfFace(goldenFace("174537"));
+  EXPECT_EQ(
+      waitForPicture(display.name(), renderConsole(golden, vgaPalette, vgaGlyphs(), 2), 160, 20),
+      "");
+}
