@@ -5,7 +5,7 @@ Each clock gets an X server of its own (Xvfb), so that server's processor time i
 that clock's drawing alone. At each window size both clocks run at once for the same time; the
 script reports the processor time of the clock and of its X server per second (each clock redraws
 once a second), the ratio of the two totals, and the clock's resident memory at the start and
-the end. Usage:
+the end, with the most it held in between. Usage:
   bench/compare_windows.py [--seconds N] [--binary PATH] [--sizes 640x480,1280x960,1920x1080]
 """
 
@@ -102,14 +102,18 @@ def measure(binary, width, height, seconds):
         start = {name: (cpu_seconds(clocks[name].pid), cpu_seconds(servers[name].process.pid),
                         resident_kib(clocks[name].pid)) for name in clocks}
         began = time.time()
-        time.sleep(seconds)
+        # The clock's memory every ten seconds: it should not grow.
+        peak = start["blockclock"][2]
+        while time.time() - began < seconds:
+            time.sleep(min(10, max(0, seconds - (time.time() - began))))
+            peak = max(peak, resident_kib(clocks["blockclock"].pid))
         took = time.time() - began
         result = {}
         for name in clocks:
             client = (cpu_seconds(clocks[name].pid) - start[name][0]) / took
             server = (cpu_seconds(servers[name].process.pid) - start[name][1]) / took
             result[name] = (client, server, start[name][2], resident_kib(clocks[name].pid))
-        return result
+        return result, peak
     finally:
         for clock in clocks.values():
             clock.kill()
@@ -131,17 +135,19 @@ def main():
             sys.exit(f"{program} is not installed (packages xvfb, xdotool, x11-apps)")
 
     print(f"{args.seconds:.0f} s at each size; processor time in ms per second (one redraw)")
-    print("| window | blockclock + X server | xclock + X server | ratio | blockclock memory, start -> end |")
+    print("| window | blockclock + X server | xclock + X server | ratio "
+          "| blockclock memory, start -> end (peak) |")
     print("|---|---|---|---|---|")
     for size in args.sizes.split(","):
         width, height = (int(part) for part in size.split("x"))
-        result = measure(args.binary, width, height, args.seconds)
+        result, peak = measure(args.binary, width, height, args.seconds)
         ours, theirs = result["blockclock"], result["xclock"]
         ours_total, theirs_total = ours[0] + ours[1], theirs[0] + theirs[1]
         print(f"| {size} | {ours[0] * 1e3:.3f} + {ours[1] * 1e3:.3f} = {ours_total * 1e3:.3f} "
               f"| {theirs[0] * 1e3:.3f} + {theirs[1] * 1e3:.3f} = {theirs_total * 1e3:.3f} "
               f"| {ours_total / theirs_total:.2f}x "
-              f"| {ours[2] / 1024:.1f} -> {ours[3] / 1024:.1f} MiB |", flush=True)
+              f"| {ours[2] / 1024:.1f} -> {ours[3] / 1024:.1f} ({peak / 1024:.1f}) MiB |",
+              flush=True)
 
 
 if __name__ == "__main__":
