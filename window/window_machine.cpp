@@ -338,6 +338,9 @@ void WindowMachine::pushKey(std::string keyText) {
   }
 }
 
+// A close request is not a key of the keyboard: a full keyboard buffer does not lose it.
+void WindowMachine::requestClose() { console_.pushKey(std::string(closeRequestKey)); }
+
 bool WindowMachine::handleEvent(const SDL_Event& event) {
   if (event.type == signalEventType_) {
     exitProgram(128 + event.user.code);
@@ -346,7 +349,7 @@ bool WindowMachine::handleEvent(const SDL_Event& event) {
     case SDL_QUIT:
       // The desktop asks the program to end (the window's close request comes as its own event,
       // below): the clock's answer is the same.
-      pushKey(std::string(closeRequestKey));
+      requestClose();
       return true;
     case SDL_KEYDOWN: {
       const SDL_Keycode keycode = event.key.keysym.sym;
@@ -383,7 +386,7 @@ bool WindowMachine::handleEvent(const SDL_Event& event) {
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           // The close button asks as Esc does; asked again while the question shows, it is Yes.
-          pushKey(std::string(closeRequestKey));
+          requestClose();
           return true;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SHOWN:

@@ -61,6 +61,7 @@ class WindowMachine : public Machine {
   void toggleFullscreen();
   bool handleEvent(const SDL_Event& event);  // true when a key arrived
   void pushKey(std::string keyText);
+  void requestClose();
   void watchSignals();
   // Closes the window; safe to call more than once.
   void restore();
