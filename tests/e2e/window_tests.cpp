@@ -328,8 +328,8 @@ TEST(WindowBackEnd, ClosingAsksTheQuestionAndClosingAgainSaysFarewell) {
 }
 
 // F11 under a window manager: the window covers the screen, and the picture is the renderer's at
-// the largest whole factor, centred on black, pixel for pixel. F11 again gives the window back.
-TEST(WindowBackEnd, F11FillsTheScreenWithTheExactPictureAtAWholeFactor) {
+// the largest whole factor, centred on black, pixel for pixel. Alt+Enter gives the window back.
+TEST(WindowBackEnd, F11FillsTheScreenWithTheExactPictureAndAltEnterGivesTheWindowBack) {
   std::string missing;
   if (!windowTestsCanRun(missing)) {
     GTEST_SKIP() << missing;
@@ -343,13 +343,7 @@ TEST(WindowBackEnd, F11FillsTheScreenWithTheExactPictureAtAWholeFactor) {
   // A frozen wall clock: the face stays the golden one of 17:45:37.
   WindowClock clock(display.name(), "2024-03-05 17:45:37");
   const TextConsole golden = consoleOfFace(goldenFace("174537"));
-  const std::string window = clockWindow(display.name());
-  ASSERT_FALSE(window.empty());
-  // Its icon, 128 pixels square, for the window manager's task list.
-  const ProgramRun icon = runProgram(
-      {"env", "DISPLAY=" + display.name(), "xprop", "-id", window, "-notype", "_NET_WM_ICON"});
-  EXPECT_EQ(icon.out.rfind("_NET_WM_ICON = \tIcon (128 x 128):\n", 0), 0u)
-      << icon.out.substr(0, 80);
+  ASSERT_FALSE(clockWindow(display.name()).empty());
 
   ASSERT_TRUE(sendKey(display.name(), "F11"));
   // 1600x1000 holds the picture twice over (1280x960), with 160 and 20 pixels of black around it.
@@ -359,7 +353,7 @@ TEST(WindowBackEnd, F11FillsTheScreenWithTheExactPictureAtAWholeFactor) {
 
   EXPECT_TRUE(waitForWindowSize(display.name(), "1600x1000"));
 
-  ASSERT_TRUE(sendKey(display.name(), "F11"));
+  ASSERT_TRUE(sendKey(display.name(), "alt+Return"));
   EXPECT_TRUE(waitForWindowSize(display.name(), "640x480"));
 }
 
@@ -456,4 +450,25 @@ TEST(WindowBackEnd, FullscreenOptionStartsCoveringTheScreen) {
   EXPECT_EQ(
       waitForPicture(display.name(), renderConsole(golden, vgaPalette, vgaGlyphs(), 2), 160, 20),
       "");
+}
+
+// The window is called "blockclock" and carries the clock's icon, 128 pixels square, for the
+// window manager's title bar and task list.
+TEST(WindowBackEnd, CarriesItsTitleAndIcon) {
+  std::string missing;
+  if (!windowTestsCanRun(missing)) {
+    GTEST_SKIP() << missing;
+  }
+  if (!programInstalled("xprop")) {
+    GTEST_SKIP() << "xprop is not installed";
+  }
+  const VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  WindowClock clock(display.name(), "2024-03-05 17:45:37");
+  const std::string window = clockWindow(display.name());  // found by its title
+  ASSERT_FALSE(window.empty());
+  const ProgramRun icon = runProgram(
+      {"env", "DISPLAY=" + display.name(), "xprop", "-id", window, "-notype", "_NET_WM_ICON"});
+  EXPECT_EQ(icon.out.rfind("_NET_WM_ICON = \tIcon (128 x 128):\n", 0), 0u)
+      << icon.out.substr(0, 80);
 }
