@@ -161,6 +161,7 @@ std::string helpText() {
          "\n"
          "Keys:\n"
          "  Esc            asks \"Are you sure?\": then Y leaves the clock, N goes back to it\n"
+         "  F11, Alt+Enter in the window, fill the screen or give the window back\n"
          "In the window, closing it acts as Esc; closing it again answers Yes.\n"
          "\n"
          "Environment:\n"

@@ -212,6 +212,7 @@ TEST(ClockCommandLine, HelpNamesEveryOptionKeyVariableAndStatus) {
                             " Y ",
                             " N ",
                             "closing it acts as Esc",
+                            "F11, Alt+Enter",
                             "TZ=",
                             "TERM",
                             "NO_COLOR",
