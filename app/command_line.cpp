@@ -161,6 +161,7 @@ std::string helpText() {
          "\n"
          "Keys:\n"
          "  Esc            asks \"Are you sure?\": then Y leaves the clock, N goes back to it\n"
+         "  Ctrl+L         repaints the terminal\n"
          "  F11, Alt+Enter in the window, fill the screen or give the window back\n"
          "In the window, closing it acts as Esc; closing it again answers Yes.\n"
          "\n"
@@ -178,8 +179,9 @@ std::string helpText() {
          "  2      a usage error\n"
          "  128+n  after signal n (143 after SIGTERM)\n"
          "\n"
-         "In a terminal the clock needs at least 80 columns and 30 rows. Started without a\n"
-         "terminal (from a desktop menu, say) it opens a window when a display is there.\n";
+         "In a terminal the clock needs 80x30 for the full face and works from 80x22.\n"
+         "Started without a terminal (from a desktop menu, say) it opens a window when a\n"
+         "display is there.\n";
 }
 
 std::string versionText() {

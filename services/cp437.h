@@ -7,7 +7,8 @@
 #include <vector>
 
 // The characters the face is built of: the full block of the digits, the colons and the bars,
-// and the single box lines and corners of the rules and the strip.
+// the single box lines and corners of the rules and the strip, and the light shade that a
+// terminal without colours shows for the strip's blocks the seconds have not reached.
 inline constexpr std::uint8_t fullBlock = 219;       // █
 inline constexpr std::uint8_t boxHorizontal = 196;   // ─
 inline constexpr std::uint8_t boxVertical = 179;     // │
@@ -15,6 +16,7 @@ inline constexpr std::uint8_t boxTopLeft = 218;      // ┌
 inline constexpr std::uint8_t boxTopRight = 191;     // ┐
 inline constexpr std::uint8_t boxBottomLeft = 192;   // └
 inline constexpr std::uint8_t boxBottomRight = 217;  // ┘
+inline constexpr std::uint8_t lightShade = 176;      // ░
 
 // A code as the character that holds it in a text the console writes.
 constexpr char charOf(std::uint8_t code) { return static_cast<char>(code); }

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string_view>
 #include <vector>
 
 #include "host/keyboard_buffer.h"
@@ -31,6 +32,10 @@ using std::chrono::nanoseconds;
 
 // Terminals send an escape sequence in one write, so a lone Esc is known after a short quiet.
 constexpr nanoseconds escapeQuiet = std::chrono::milliseconds(10);
+
+// Ctrl+L, by which terminal programs are asked to paint the whole screen again over whatever
+// another program wrote on it. The clock itself has no use for the key.
+constexpr std::string_view repaintKey = "\f";
 
 // The PC palette's colour order differs from the terminal's: 1 is blue, 4 red, 6 brown.
 constexpr std::array<short, 8> terminalColourOf = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
@@ -84,6 +89,8 @@ wchar_t asciiFallback(std::uint8_t code) {
     case boxBottomLeft:
     case boxBottomRight:
       return L'+';
+    case lightShade:
+      return L':';
     default:
       return code >= 32 && code < 127 ? static_cast<wchar_t>(code) : L' ';
   }
@@ -96,22 +103,33 @@ struct CellLook {
   bool bold;
 };
 
-CellLook lookOf(const Cell& cell, bool unicode) {
-  CellLook look{
-      unicode ? static_cast<wchar_t>(cp437ToUnicode(cell.code)) : asciiFallback(cell.code), -1,
-      false};
+// Brown, which on the face only the seconds bar's strip is drawn in.
+constexpr int stripColour = 6;
+
+CellLook lookOf(const Cell& cell, bool unicode, bool colours) {
+  // Without colours the red seconds and the brown strip under them would both be full blocks
+  // and the bar would never be seen to grow: a brown full block shows as a shade instead.
+  const std::uint8_t code =
+      !colours && cell.code == fullBlock && cell.colour == stripColour ? lightShade : cell.code;
+  CellLook look{unicode ? static_cast<wchar_t>(cp437ToUnicode(code)) : asciiFallback(code), -1,
+                false};
   if (look.character == 0) {
     look.character = L' ';
   }
-  const bool colours = has_colors();
-  const bool sixteen = COLORS >= 16;
+  const bool sixteen = colours && COLORS >= 16;
   const short base = terminalColourOf[static_cast<std::size_t>(cell.colour % 8)];
   if (colours) {
     look.foreground = sixteen && cell.colour >= 8 ? base + 8 : base;
   }
   // Without 16 colours the bright half is the dark half in bold.
-  look.bold = cell.colour >= 8 && !(colours && sixteen);
+  look.bold = cell.colour >= 8 && !sixteen;
   return look;
+}
+
+// NO_COLOR set and not empty asks every program for a face without colour.
+bool coloursRefused() {
+  const char* noColour = std::getenv("NO_COLOR");
+  return noColour != nullptr && *noColour != '\0';
 }
 }  // namespace
 
@@ -173,7 +191,8 @@ bool TerminalMachine::start(bool muted, std::string& error) {
   typeahead(-1);  // keys are read here, never by curses
   leaveok(stdscr, TRUE);
   curs_set(0);
-  if (has_colors()) {
+  colours_ = has_colors() && !coloursRefused();
+  if (colours_) {
     start_color();
     // With the terminal's own colours as "normal", the reset that ncurses sends after each
     // update no longer sets white on black, which the next update overrides anyway. Every cell
@@ -195,7 +214,7 @@ bool TerminalMachine::start(bool muted, std::string& error) {
   refresh();
   endwin();
   refresh();
-  writerUsable_ = cellWriter_.start(has_colors() ? COLORS : 0, STDOUT_FILENO);
+  writerUsable_ = cellWriter_.start(colours_ ? COLORS : 0, STDOUT_FILENO);
 
   const sigset_t signals =
       signalsMeaning({SignalMeaning::ends, SignalMeaning::resizes, SignalMeaning::resumes});
@@ -271,7 +290,7 @@ void TerminalMachine::repaintAll() {
   shown_.forget();
   if (tooSmall_) {
     const std::vector<std::string> lines = tooSmallMessage(columns_, rows_, COLS);
-    attrset(has_colors() ? COLOR_PAIR(16) : A_NORMAL);
+    attrset(colours_ ? COLOR_PAIR(16) : A_NORMAL);
     int row = std::max(0, (LINES - static_cast<int>(lines.size())) / 2);
     for (const std::string& line : lines) {
       if (row >= LINES) {
@@ -303,11 +322,11 @@ void TerminalMachine::present() {
     if (screenRow < 0) {
       return;  // a row that nothing writes, left out of a short terminal
     }
-    const CellLook look = lookOf(cell, unicode_);
+    const CellLook look = lookOf(cell, unicode_, colours_);
     const wchar_t text[2] = {look.character, L'\0'};
     cchar_t shape{};
     setcchar(&shape, text, look.bold ? A_BOLD : A_NORMAL,
-             has_colors() ? static_cast<short>(cell.colour + 1) : 0, nullptr);
+             colours_ ? static_cast<short>(cell.colour + 1) : 0, nullptr);
     mvadd_wch(screenRow, left_ + column - 1, &shape);
   });
   if (changed) {
@@ -323,7 +342,7 @@ bool TerminalMachine::presentDirectly() {
     if (screenRow < 0) {
       return;  // left out, as above
     }
-    const CellLook look = lookOf(cell, unicode_);
+    const CellLook look = lookOf(cell, unicode_, colours_);
     written = cellWriter_.put(screenRow, left_ + column - 1, look.character, look.foreground,
                               look.bold) &&
               written;
@@ -347,7 +366,11 @@ bool TerminalMachine::readInput() {
     escapeDeadline_ = now() + escapeQuiet;
   }
   for (std::string& key : keys) {
-    console_.pushKey(std::move(key));
+    if (key == repaintKey) {
+      repaintAll();  // painted whole by the next present, as after a resize
+    } else {
+      console_.pushKey(std::move(key));
+    }
   }
   return !keys.empty();
 }

@@ -45,7 +45,9 @@ class TerminalMachine : public Machine {
   bool presentDirectly();
   void repaintAll();
   void handleResize();
-  bool readInput();  // true when a key arrived
+  // True when a key arrived, or when Ctrl+L asked for the whole terminal to be painted again:
+  // either way the face is shown again at once.
+  bool readInput();
   void handleSignal();
   // Gives the terminal back as it was, then shows what standard error was given meanwhile
   // (unless the run ended as the user asked); safe to call more than once.
@@ -65,6 +67,8 @@ class TerminalMachine : public Machine {
   // standard error was given is shown once the terminal is back.
   std::unique_ptr<StandardErrorCapture> stderrCapture_;
   bool unicode_ = true;
+  // False on a terminal without colours, and when the user asked for none (NO_COLOR).
+  bool colours_ = false;
   // The terminal's size as it says it is, which may be 0x0.
   int rows_ = 0;
   int columns_ = 0;

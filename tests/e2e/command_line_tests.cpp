@@ -212,6 +212,7 @@ TEST(ClockCommandLine, HelpNamesEveryOptionKeyVariableAndStatus) {
                             " Y ",
                             " N ",
                             "closing it acts as Esc",
+                            "Ctrl+L         repaints the terminal",
                             "F11, Alt+Enter",
                             "TZ=",
                             "TERM",
@@ -222,7 +223,8 @@ TEST(ClockCommandLine, HelpNamesEveryOptionKeyVariableAndStatus) {
                             "0      after Y",
                             "1      an error, or the terminal was lost",
                             "2      a usage error",
-                            "128+n  after signal n"}) {
+                            "128+n  after signal n",
+                            "needs 80x30 for the full face and works from 80x22"}) {
     EXPECT_NE(run.out.find(named), std::string::npos) << "the help does not name " << named;
   }
 }
