@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -262,4 +263,26 @@ TEST_F(ClockInTmux, KeysThatWouldSignalDoNotEndIt) {
     EXPECT_TRUE(processRunning(clock));
     EXPECT_EQ(session.capturePlain().find("EXIT="), std::string::npos);
   }
+}
+
+TEST_F(ClockOnFakeTime, CtrlLPaintsOverWhatAnotherProgramWrote) {
+  // A frozen time: nothing on the face changes by itself, so only the repaint can mend it.
+  TmuxSession session(100, 34, paneAroundClock(clockInPane(fakeTimeVariables(frozenMoment))));
+  ASSERT_TRUE(session.started()) << session.startError();
+  expectFace(session, frozenFace(), "face of 10:07:09");
+  // Another program writes to the same terminal: text above the grid and over the digits, a
+  // line wiped in a red background, and its colours and reverse video left on.
+  const std::string tty = session.paneFormat("#{pane_tty}");
+  ASSERT_FALSE(tty.empty());
+  {
+    std::ofstream terminal(tty);
+    terminal << "\033[1;1Hjunk above the grid\033[41;7m\033[13;20Hjunk over the digits\033[K"
+             << "\033[33;90Hjunk below" << std::flush;
+    ASSERT_TRUE(terminal.good()) << tty;
+  }
+  EXPECT_TRUE(session.waitForText("junk over the digits")) << session.lastCapture();
+  ASSERT_TRUE(session.sendKeys({"C-l"}));
+  expectFace(session, frozenFace(), "face of 10:07:09 after Ctrl+L");
+  expectNothingAroundGrid(session);
+  EXPECT_EQ(session.capturePlain().find("junk"), std::string::npos) << session.lastCapture();
 }
