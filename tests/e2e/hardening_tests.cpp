@@ -44,6 +44,25 @@ std::string withoutColours(const std::string& face) {
   return result;
 }
 
+// `count` copies of one character, written as UTF-8.
+std::string copies(const std::string& character, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += character;
+  }
+  return text;
+}
+
+// Row 7 on a terminal without colours: the seconds passed as full blocks on a strip of light
+// shade, here at 10:07:09 (the strip runs from column 3 to 78, the seconds from column 11).
+const std::string shadedBarAtNine = "│ " + copies("░", 8) + copies("█", 9) + copies("░", 59) + " │";
+const std::string rowSevenWithoutColours = "?." + std::string(76, '?') + ".?";
+
+// The face of 10:07:09 on a terminal without colours.
+std::string frozenFaceWithoutColours() {
+  return withoutColours(withRow(frozenFace(), 7, shadedBarAtNine, rowSevenWithoutColours));
+}
+
 // The face text with the cells that move from second to second blanked in both layers: the
 // Time line (row 1), the seconds bar (row 7) and the seconds' ones digit (rows 10 to 16 from
 // column 68). What is left is the face's layout for the whole minute.
@@ -268,30 +287,61 @@ TEST_F(HardenedClock, ResizeStormLeavesAWholeCentredFaceAndAnIdleClock) {
 
 TEST_F(HardenedClock, TerminalsWithFewColoursOrNoneStillShowTheFace) {
   struct Case {
-    const char* term;
+    const char* variables;
     bool colours;  // false: the terminal's own colour everywhere
     int columns;
     int rows;
   };
-  // vt100 has no colours at all: the characters must still be all there. linux has 8, and shows
-  // the bright half as bold over the dark half, which the pane reader counts as the bright
-  // colour. 80x30 fills the screen to its last column, where a terminal may wrap.
+  // vt100 has no colours at all: the characters must still be all there, the seconds bar a
+  // shaded strip. linux has 8, and shows the bright half as bold over the dark half, which the
+  // pane reader counts as the bright colour. NO_COLOR asks a terminal with colours for none,
+  // unless it is empty. 80x30 fills the screen to its last column, where a terminal may wrap.
   const std::vector<Case> cases = {
-      {"vt100", false, 100, 34},
-      {"vt100", false, 80, 30},
-      {"linux", true, 100, 34},
-      {"linux", true, 80, 30},
+      {"TERM=vt100", false, 100, 34}, {"TERM=vt100", false, 80, 30},
+      {"TERM=linux", true, 100, 34},  {"TERM=linux", true, 80, 30},
+      {"NO_COLOR=1", false, 100, 34}, {"TERM=linux NO_COLOR=yes", false, 80, 30},
+      {"NO_COLOR=", true, 100, 34},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.term) + " in " + std::to_string(c.columns) + "x" +
+    SCOPED_TRACE(std::string(c.variables) + " in " + std::to_string(c.columns) + "x" +
                  std::to_string(c.rows));
     TmuxSession session(c.columns, c.rows,
-                        paneAroundClock(clockInPane(std::string("TERM=") + c.term + " " +
+                        paneAroundClock(clockInPane(std::string(c.variables) + " " +
                                                     fakeTimeVariables(frozenMoment))));
     ASSERT_TRUE(session.started()) << session.startError();
-    expectFace(session, c.colours ? frozenFace() : withoutColours(frozenFace()),
-               "face of 10:07:09");
+    expectFace(session, c.colours ? frozenFace() : frozenFaceWithoutColours(), "face of 10:07:09");
     expectNothingAroundGrid(session);
+  }
+}
+
+TEST_F(HardenedClock, SecondsBarWithoutColoursGrowsOverAShadedStrip) {
+  struct Case {
+    const char* label;
+    const char* variables;
+    const char* moment;
+    std::string row;  // row 7 as it shows
+  };
+  const std::vector<Case> cases = {
+      {"NO_COLOR at 10:07:00", "NO_COLOR=1", "2026-12-22 10:07:00", "│ " + copies("░", 76) + " │"},
+      {"NO_COLOR at 10:07:01", "NO_COLOR=1", "2026-12-22 10:07:01",
+       "│ " + copies("░", 8) + "█" + copies("░", 67) + " │"},
+      {"vt100 at 10:07:30", "TERM=vt100", "2026-12-22 10:07:30",
+       "│ " + copies("░", 8) + copies("█", 30) + copies("░", 38) + " │"},
+      {"NO_COLOR at 10:07:59", "NO_COLOR=1", "2026-12-22 10:07:59",
+       "│ " + copies("░", 8) + copies("█", 59) + copies("░", 9) + " │"},
+      {"NO_COLOR in the C locale at 10:07:09", "NO_COLOR=1 LC_ALL=C LANG=C", "2026-12-22 10:07:09",
+       "| " + copies(":", 8) + copies("#", 9) + copies(":", 59) + " |"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    TmuxSession session(
+        80, 30,
+        paneAroundClock(clockInPane(std::string(c.variables) + " " + fakeTimeVariables(c.moment))));
+    ASSERT_TRUE(session.started()) << session.startError();
+    EXPECT_TRUE(session.waitFor([&] {
+      const Face grid = session.captureGrid();
+      return grid.rowCharacters(7) == c.row && grid.rowColours(7) == rowSevenWithoutColours;
+    })) << session.lastCapture();
   }
 }
 
