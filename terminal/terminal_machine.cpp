@@ -255,7 +255,7 @@ void TerminalMachine::exitProgram(int status) {
   }
   speaker_.reset();
   restore();
-  std::exit(status);
+  exitProcess(status);
 }
 
 void TerminalMachine::handleResize() {

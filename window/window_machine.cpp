@@ -15,6 +15,7 @@
 #include <ctime>
 
 #include "host/keyboard_buffer.h"
+#include "host/sdl_library.h"
 #include "host/signals.h"
 #include "host/standard_error.h"
 #include "picture/console_picture.h"
@@ -97,6 +98,10 @@ std::unique_ptr<WindowMachine> WindowMachine::open(TextConsole& console,
 }
 
 bool WindowMachine::start(const WindowOptions& options, std::string& error) {
+  if (!loadSdl()) {
+    error = std::string("cannot open a window: SDL2 (") + sdlLibraryName + ") cannot be loaded";
+    return false;
+  }
   setHints();
   if (!startVideo()) {
     error = std::string("cannot open a window: ") + SDL_GetError();
@@ -231,8 +236,8 @@ void WindowMachine::watchSignals() {
 void WindowMachine::exitProgram(int status) {
   speaker_.reset();
   restore();
-  SDL_Quit();
-  std::exit(status);
+  // Not SDL_Quit: it would close a sound device that may hang, and the process ends anyway.
+  exitProcess(status);
 }
 
 // Takes the window's pixels as they are now (a resize or a change of display replaces them) and

@@ -1,0 +1,107 @@
+#include "host/sdl_library.h"
+
+#include <SDL.h>
+#include <dlfcn.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+// Every SDL function the program calls: its name, result, parameters and the arguments that pass
+// them on. A call to one not listed here fails to link, so the list cannot fall behind.
+#define BLOCKCLOCK_SDL_FUNCTIONS(X)                                                               \
+  X(SDL_GetError, const char*, (void), ())                                                        \
+  X(SDL_getenv, char*, (const char* name), (name))                                                \
+  X(SDL_SetHint, SDL_bool, (const char* name, const char* value), (name, value))                  \
+  X(SDL_LogSetOutputFunction, void, (SDL_LogOutputFunction callback, void* userdata),             \
+    (callback, userdata))                                                                         \
+  X(SDL_InitSubSystem, int, (Uint32 flags), (flags))                                              \
+  X(SDL_QuitSubSystem, void, (Uint32 flags), (flags))                                             \
+  X(SDL_Quit, void, (void), ())                                                                   \
+  X(SDL_OpenAudioDevice, SDL_AudioDeviceID,                                                       \
+    (const char* device, int iscapture, const SDL_AudioSpec* desired, SDL_AudioSpec* obtained,    \
+     int allowed_changes),                                                                        \
+    (device, iscapture, desired, obtained, allowed_changes))                                      \
+  X(SDL_PauseAudioDevice, void, (SDL_AudioDeviceID dev, int pause_on), (dev, pause_on))           \
+  X(SDL_CloseAudioDevice, void, (SDL_AudioDeviceID dev), (dev))                                   \
+  X(SDL_GetCurrentVideoDriver, const char*, (void), ())                                           \
+  X(SDL_CreateWindow, SDL_Window*, (const char* title, int x, int y, int w, int h, Uint32 flags), \
+    (title, x, y, w, h, flags))                                                                   \
+  X(SDL_DestroyWindow, void, (SDL_Window * window), (window))                                     \
+  X(SDL_SetWindowMinimumSize, void, (SDL_Window * window, int min_w, int min_h),                  \
+    (window, min_w, min_h))                                                                       \
+  X(SDL_CreateRenderer, SDL_Renderer*, (SDL_Window * window, int index, Uint32 flags),            \
+    (window, index, flags))                                                                       \
+  X(SDL_DestroyRenderer, void, (SDL_Renderer * renderer), (renderer))                             \
+  X(SDL_RenderSetLogicalSize, int, (SDL_Renderer * renderer, int w, int h), (renderer, w, h))     \
+  X(SDL_SetRenderDrawColor, int, (SDL_Renderer * renderer, Uint8 r, Uint8 g, Uint8 b, Uint8 a),   \
+    (renderer, r, g, b, a))                                                                       \
+  X(SDL_RenderClear, int, (SDL_Renderer * renderer), (renderer))                                  \
+  X(SDL_RenderCopy, int,                                                                          \
+    (SDL_Renderer * renderer, SDL_Texture * texture, const SDL_Rect* srcrect,                     \
+     const SDL_Rect* dstrect),                                                                    \
+    (renderer, texture, srcrect, dstrect))                                                        \
+  X(SDL_RenderPresent, void, (SDL_Renderer * renderer), (renderer))                               \
+  X(SDL_CreateTexture, SDL_Texture*,                                                              \
+    (SDL_Renderer * renderer, Uint32 format, int access, int w, int h),                           \
+    (renderer, format, access, w, h))                                                             \
+  X(SDL_DestroyTexture, void, (SDL_Texture * texture), (texture))                                 \
+  X(SDL_LockTexture, int,                                                                         \
+    (SDL_Texture * texture, const SDL_Rect* rect, void** pixels, int* pitch),                     \
+    (texture, rect, pixels, pitch))                                                               \
+  X(SDL_UnlockTexture, void, (SDL_Texture * texture), (texture))                                  \
+  X(SDL_RegisterEvents, Uint32, (int numevents), (numevents))                                     \
+  X(SDL_EventState, Uint8, (Uint32 type, int state), (type, state))                               \
+  X(SDL_PushEvent, int, (SDL_Event * event), (event))                                             \
+  X(SDL_WaitEventTimeout, int, (SDL_Event * event, int timeout), (event, timeout))                \
+  X(SDL_StartTextInput, void, (void), ())
+
+struct SdlFunctions {
+#define BLOCKCLOCK_SDL_POINTER(name, result, parameters, arguments) \
+  decltype(&::name) name = nullptr;
+  BLOCKCLOCK_SDL_FUNCTIONS(BLOCKCLOCK_SDL_POINTER)
+#undef BLOCKCLOCK_SDL_POINTER
+};
+
+// Filled once, under the lock, before loadSdl first returns true; only read after that.
+SdlFunctions sdl;
+std::mutex loading;
+void* loaded = nullptr;
+
+bool resolveAll(void* library, SdlFunctions& functions) {
+  bool complete = true;
+#define BLOCKCLOCK_SDL_RESOLVE(name, result, parameters, arguments)            \
+  functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+  complete = complete && functions.name != nullptr;
+  BLOCKCLOCK_SDL_FUNCTIONS(BLOCKCLOCK_SDL_RESOLVE)
+#undef BLOCKCLOCK_SDL_RESOLVE
+  return complete;
+}
+
+}  // namespace
+
+bool loadSdl(const char* library) {
+  const std::lock_guard lock(loading);
+  // Loaded once and kept: SDL's threads may run until the process ends.
+  void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) {
+    return false;
+  }
+  if (loaded != nullptr) {
+    return true;
+  }
+  SdlFunctions functions;
+  if (!resolveAll(handle, functions)) {
+    dlclose(handle);
+    return false;
+  }
+  sdl = functions;
+  loaded = handle;
+  return true;
+}
+
+#define BLOCKCLOCK_SDL_CALL(name, result, parameters, arguments) \
+  result name parameters { return sdl.name arguments; }
+BLOCKCLOCK_SDL_FUNCTIONS(BLOCKCLOCK_SDL_CALL)
+#undef BLOCKCLOCK_SDL_CALL
