@@ -144,6 +144,7 @@ bool SdlSpeaker::Sound::playOnce() {
   if (gaveUp || ending) {
     lock.unlock();
     deviceCall([] {
+      const QuietStandardError quiet;
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return true;
     });

@@ -1,8 +1,18 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,6 +23,7 @@
 using namespace std::chrono_literals;
 
 namespace {
+using Clock = std::chrono::steady_clock;
 
 // A scratch file that SDL's disk driver writes to what the device would play.
 class DiskAudio : public ScratchFile {
@@ -160,6 +171,214 @@ TEST(SdlSpeaker, MissingAudioStaysSilentAndPrintsNothing) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   }
   unsetenv("ALSA_CONFIG_PATH");
+}
+
+// The threads of this process: the test's own and whatever the speaker and SDL started.
+std::size_t threadCount() {
+  // A sanitizer starts a thread of its own along with the first; that one is there from now on.
+  static const bool sanitizerThreadStarted = [] {
+    std::thread([] {}).join();
+    return true;
+  }();
+  (void)sanitizerThreadStarted;
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+    ++count;
+  }
+  return count;
+}
+
+// Checks `condition` every 20 ms until it holds or `timeout` has passed.
+bool eventually(const std::function<bool()>& condition, std::chrono::milliseconds timeout = 5s) {
+  const auto until = Clock::now() + timeout;
+  while (!condition()) {
+    if (Clock::now() >= until) {
+      return false;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+  return true;
+}
+
+// A clock that moves only when the test moves it.
+struct TestClock {
+  std::shared_ptr<std::atomic<Clock::rep>> ticks = std::make_shared<std::atomic<Clock::rep>>(0);
+
+  std::function<Clock::time_point()> reader() const {
+    return [ticks = ticks] { return Clock::time_point(Clock::duration(ticks->load())); };
+  }
+  void advance(Clock::duration by) const { *ticks += by.count(); }
+};
+
+TEST(SdlSpeaker, SilentAndPromptWhenSdl2CannotBeLoaded) {
+  struct Case {
+    const char* label;
+    const char* library;
+  };
+  const std::vector<Case> cases = {
+      {"a missing file", "/nonexistent/libSDL2-2.0.so.0"},
+      {"a name the dynamic loader does not know", "libSDL2-nonexistent.so.0"},
+      {"a library that is not SDL", "libz.so.1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const DiskAudio audio("unloadable.raw");
+    const std::filesystem::path path = audio.path();
+    const std::size_t threadsBefore = threadCount();
+    testing::internal::CaptureStderr();
+    {
+      SdlSpeaker speaker(false, &Clock::now, c.library);
+      const auto before = Clock::now();
+      speaker.queue(784, 200ms);
+      speaker.closeWhenIdle();
+      // Nothing waits on the sound: the caller keeps its own time.
+      EXPECT_LT(Clock::now() - before, 100ms);
+      EXPECT_TRUE(eventually([&] { return threadCount() == threadsBefore; }));
+      speaker.queue(784, 200ms);
+      speaker.silence();
+      EXPECT_TRUE(eventually([&] { return threadCount() == threadsBefore; }));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_FALSE(std::filesystem::exists(path));
+  }
+}
+
+TEST(SdlSpeaker, AudioRunsFromAToneUntilTheQuietHasLastedOnTheSpeakersClock) {
+  const DiskAudio audio("lifetime.raw");
+  const std::filesystem::path path = audio.path();
+  const TestClock clock;
+  const std::size_t threadsBefore = threadCount();
+  SdlSpeaker speaker(false, clock.reader());
+  EXPECT_EQ(threadCount(), threadsBefore) << "nothing runs before the first tone";
+
+  speaker.queue(784, 50ms);
+  waitForSamples(path, 4800);
+  EXPECT_GT(threadCount(), threadsBefore);
+  // Real time passes but the speaker's clock stands: the device stays open.
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_GT(threadCount(), threadsBefore);
+  clock.advance(1500ms);
+  std::this_thread::sleep_for(300ms);
+  EXPECT_GT(threadCount(), threadsBefore) << "closed before two quiet seconds";
+  const auto sizeWhileOpen = sizeOf(path);
+  clock.advance(600ms);
+  // Device and SDL's audio are gone, and with them every thread the sound started.
+  EXPECT_TRUE(eventually([&] { return threadCount() == threadsBefore; }, 2s));
+  EXPECT_GT(sizeOf(path), sizeWhileOpen) << "the device stopped taking samples while open";
+  const auto closedSize = sizeOf(path);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(sizeOf(path), closedSize);
+
+  // The next tone starts it all again; the disk driver starts a new file.
+  std::filesystem::remove(path);
+  speaker.queue(784, 50ms);
+  waitForSamples(path, 4800);
+  EXPECT_GE(sizeOf(path), std::uintmax_t{4800 * 2});
+  EXPECT_GT(threadCount(), threadsBefore);
+}
+
+// SDL's disk driver writing into a FIFO: a device whose open never returns while nobody reads,
+// and one that stops taking samples when its reader stops reading.
+class HungFifo {
+ public:
+  HungFifo() : file_("hung.fifo") {
+    EXPECT_EQ(mkfifo(file_.path().c_str(), 0600), 0);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", file_.path().c_str(), 1);
+  }
+  // Lets whatever still writes finish, so the process can end: it reads on in the background
+  // until the end of the process.
+  ~HungFifo() {
+    if (reader_ < 0) {
+      openReader();
+    }
+    std::thread([fd = reader_] {
+      char bytes[4096];
+      pollfd watched{fd, POLLIN, 0};
+      while (poll(&watched, 1, -1) >= 0) {
+        if (read(fd, bytes, sizeof bytes) == 0) {
+          std::this_thread::sleep_for(10ms);
+        }
+      }
+    }).detach();
+  }
+
+  // A reader that does not read: the writer's open returns, its writes fill the FIFO.
+  void openReader() { reader_ = open(file_.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC); }
+  int waiting() const {
+    int bytes = 0;
+    ioctl(reader_, FIONREAD, &bytes);
+    return bytes;
+  }
+  // Reads what arrives within `span`, as samples.
+  std::vector<std::int16_t> readFor(std::chrono::milliseconds span) const {
+    std::vector<std::int16_t> samples;
+    std::string bytes;
+    const auto until = Clock::now() + span;
+    while (Clock::now() < until) {
+      char chunk[4096];
+      const ssize_t count = read(reader_, chunk, sizeof chunk);
+      if (count > 0) {
+        bytes.append(chunk, static_cast<std::size_t>(count));
+      } else {
+        std::this_thread::sleep_for(5ms);
+      }
+    }
+    samples.resize(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    return samples;
+  }
+
+ private:
+  ScratchFile file_;
+  int reader_ = -1;
+};
+
+std::size_t soundingSamples(const std::vector<std::int16_t>& samples) {
+  return static_cast<std::size_t>(
+      std::count_if(samples.begin(), samples.end(), [](std::int16_t s) { return s != 0; }));
+}
+
+TEST(SdlSpeaker, GivesUpOnADeviceThatNeverOpens) {
+  HungFifo fifo;
+  auto speaker = std::make_unique<SdlSpeaker>(false);
+  const auto before = Clock::now();
+  speaker->queue(784, 300ms);
+  speaker->closeWhenIdle();
+  EXPECT_LT(Clock::now() - before, 100ms) << "the caller waited on the device";
+  // The open has not returned in over a second: from now on all is silent.
+  std::this_thread::sleep_for(1200ms);
+  speaker->closeWhenIdle();
+  speaker->queue(1000, 500ms);
+  // The end does not wait for the open that hangs.
+  const auto ending = Clock::now();
+  speaker.reset();
+  EXPECT_LT(Clock::now() - ending, 500ms);
+
+  // When the open returns at last, the device plays nothing of what was queued.
+  fifo.openReader();
+  const auto samples = fifo.readFor(800ms);
+  EXPECT_EQ(soundingSamples(samples), 0u) << "of " << samples.size() << " samples";
+}
+
+TEST(SdlSpeaker, GivesUpOnADeviceThatStopsTakingSamples) {
+  HungFifo fifo;
+  fifo.openReader();
+  auto speaker = std::make_unique<SdlSpeaker>(false);
+  speaker->queue(784, 5s);
+  // The FIFO takes 64 KiB, about 0.7 s of sound; then the device's writes wait.
+  ASSERT_TRUE(eventually([&] { return fifo.waiting() >= 65536; }));
+  std::this_thread::sleep_for(1500ms);
+  speaker->queue(1000, 1s);
+  // The end does not wait for the device either.
+  const auto ending = Clock::now();
+  speaker.reset();
+  EXPECT_LT(Clock::now() - ending, 500ms);
+  // What the device had taken comes out of the FIFO; after it, nothing but silence.
+  const auto samples = fifo.readFor(1500ms);
+  ASSERT_GT(samples.size(), 65536u / 2);
+  const std::vector<std::int16_t> after(samples.begin() + 65536 / 2 + 4096, samples.end());
+  EXPECT_EQ(soundingSamples(after), 0u) << "of " << after.size() << " samples";
 }
 
 }  // namespace

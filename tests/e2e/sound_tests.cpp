@@ -1,0 +1,136 @@
+// The clock with a sound device that hangs: SDL's disk driver writing into a FIFO.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/clock_in_tmux.h"
+#include "tests/support/sound_capture.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+constexpr int thirteenHundred = 13 * 3600;
+
+class SdlSpeakerInTheClock : public ClockOnFakeTimeTest {};
+
+// A FIFO the disk driver writes into. Without a reader the driver's open never returns; with a
+// reader that does not read, its writes stop once the FIFO is full.
+class DeviceFifo {
+ public:
+  DeviceFifo(const std::string& label, bool withReader) : file_(label) {
+    EXPECT_EQ(mkfifo(file_.path().c_str(), 0600), 0);
+    if (withReader) {
+      reader_ = open(file_.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+      EXPECT_GE(reader_, 0);
+    }
+  }
+  ~DeviceFifo() {
+    if (reader_ >= 0) {
+      close(reader_);
+    }
+  }
+  DeviceFifo(const DeviceFifo&) = delete;
+  DeviceFifo& operator=(const DeviceFifo&) = delete;
+
+  const std::string& path() const { return file_.path(); }
+  int waiting() const {
+    int bytes = 0;
+    ioctl(reader_, FIONREAD, &bytes);
+    return bytes;
+  }
+
+ private:
+  ScratchFile file_;
+  int reader_ = -1;
+};
+
+TEST_F(SdlSpeakerInTheClock, AHungDeviceNeitherStopsTheFaceNorTheEnd) {
+  struct Case {
+    const char* label;
+    bool withReader;  // false: the open never returns; true: the device stops taking samples
+    bool byKeys;      // Esc, Y; else SIGTERM
+    const char* exit;
+  };
+  const std::vector<Case> cases = {
+      {"open never returns, Esc Y", false, true, "EXIT=0"},
+      {"open never returns, SIGTERM", false, false, "EXIT=143"},
+      {"device stops taking samples, Esc Y", true, true, "EXIT=0"},
+      {"device stops taking samples, SIGTERM", true, false, "EXIT=143"},
+  };
+  // Side by side from 12:59:59, each pane watched in turn, and when each second first showed on
+  // its Time line written down. The chime at 13:00:00 meets the hung device.
+  std::vector<std::unique_ptr<DeviceFifo>> fifos;
+  std::vector<std::unique_ptr<TmuxSession>> sessions;
+  for (const Case& c : cases) {
+    fifos.push_back(std::make_unique<DeviceFifo>(std::string("hung-") + c.label, c.withReader));
+    sessions.push_back(std::make_unique<TmuxSession>(
+        100, 34,
+        paneAroundClock(clockInPane(
+            "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shellQuote(fifos.back()->path()) + " " +
+                fakeTimeVariables("@2026-12-22 12:59:59"),
+            ""))));
+    ASSERT_TRUE(sessions.back()->started()) << c.label << ": " << sessions.back()->startError();
+  }
+  const Clock::time_point started = Clock::now();
+  std::vector<std::map<int, Clock::time_point>> firstShown(cases.size());
+  while (Clock::now() - started < 10s) {
+    bool allThere = true;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      if (const std::optional<int> shown = timeLineSeconds(sessions[i]->captureGrid())) {
+        firstShown[i].emplace(*shown, Clock::now());
+      }
+      allThere = allThere && firstShown[i].count(thirteenHundred + 4) > 0;
+    }
+    if (allThere) {
+      break;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    TmuxSession& session = *sessions[i];
+    // Every second from the hour on came, each about a second after the one before.
+    for (int second = thirteenHundred + 1; second <= thirteenHundred + 4; ++second) {
+      const auto before = firstShown[i].find(second - 1);
+      const auto shown = firstShown[i].find(second);
+      ASSERT_TRUE(before != firstShown[i].end() && shown != firstShown[i].end())
+          << "13:00:0" << second - thirteenHundred
+          << " did not follow the second before; the pane showed:\n"
+          << session.capturePlain();
+      EXPECT_GT(shown->second - before->second, 500ms) << "at 13:00:0" << second - thirteenHundred;
+      EXPECT_LT(shown->second - before->second, 1500ms) << "at 13:00:0" << second - thirteenHundred;
+    }
+    if (cases[i].withReader) {
+      EXPECT_GE(fifos[i]->waiting(), 65536) << "the device did not fill its FIFO";
+    }
+
+    if (cases[i].byKeys) {
+      ASSERT_TRUE(session.sendKeys({"Escape"}));
+      EXPECT_TRUE(session.waitForText("Are you sure?", 2s)) << session.capturePlain();
+      ASSERT_TRUE(session.sendKeys({"y"}));
+    } else {
+      const pid_t clock = session.findProcess("blockclock");
+      ASSERT_GT(clock, 0) << session.capturePlain();
+      kill(clock, SIGTERM);
+    }
+    EXPECT_TRUE(session.waitForText(cases[i].exit, 10s)) << session.capturePlain();
+    expectShellScreenBack(session, cases[i].exit);
+  }
+}
+
+}  // namespace
