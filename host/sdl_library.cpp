@@ -25,6 +25,7 @@ namespace {
     (device, iscapture, desired, obtained, allowed_changes))                                      \
   X(SDL_PauseAudioDevice, void, (SDL_AudioDeviceID dev, int pause_on), (dev, pause_on))           \
   X(SDL_CloseAudioDevice, void, (SDL_AudioDeviceID dev), (dev))                                   \
+  X(SDL_TLSCleanup, void, (void), ())                                                             \
   X(SDL_GetCurrentVideoDriver, const char*, (void), ())                                           \
   X(SDL_CreateWindow, SDL_Window*, (const char* title, int x, int y, int w, int h, Uint32 flags), \
     (title, x, y, w, h, flags))                                                                   \

@@ -60,6 +60,7 @@ struct SdlSpeaker::Sound {
   const std::function<Clock::time_point()> now;
   const std::string library;
   std::atomic<Clock::rep> fedAt{0};  // when the device last took samples
+  bool sdlLoaded = false;            // set on the sound thread
 
   std::mutex mutex;  // guards what follows
   std::condition_variable changed;
@@ -106,19 +107,25 @@ void SdlSpeaker::Sound::run(const std::shared_ptr<Sound>& self) {
   for (;;) {
     playOnce();
     std::unique_lock lock(mutex);
+    // Something queued while the device was closing opens it again.
+    if (!gaveUp && !ending && !unavailable && !openFailedAt && !wave.idle()) {
+      continue;
+    }
     if (gaveUp) {
       // SDL's audio thread may still call back into this one day; it stays.
+      static std::mutex keeping;
       static auto* const kept = new std::vector<std::shared_ptr<Sound>>;
+      const std::lock_guard keep(keeping);
       kept->push_back(self);
-      threadRunning = false;
-      return;
     }
-    // Something queued while the device was closing opens it again.
-    if (ending || unavailable || openFailedAt || wave.idle()) {
-      threadRunning = false;
-      changed.notify_all();
-      return;
+    const bool sdlCalled = sdlLoaded;
+    threadRunning = false;
+    changed.notify_all();
+    lock.unlock();
+    if (sdlCalled) {
+      SDL_TLSCleanup();  // what SDL keeps for this thread would outlive it otherwise
     }
+    return;
   }
 }
 
@@ -129,9 +136,8 @@ bool SdlSpeaker::Sound::playOnce() {
     if (!loadSdl(library.c_str())) {
       return false;
     }
+    sdlLoaded = true;
     SDL_LogSetOutputFunction(dropLogMessage, nullptr);
-    // The program takes its signals itself; SDL would turn them into a quit event nobody reads.
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     const QuietStandardError quiet;
     return SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   });
