@@ -26,13 +26,22 @@ TEST_F(StandardErrorInTmux, KeptOffTheFaceShownAfterASignalDroppedAfterY) {
     // What the pane shows after the shell's own line once the clock has gone.
     std::string afterShellLine;
   };
+  // SDL, and ALSA below it, start with the first tone: the question's two rising tones. ALSA
+  // then also says that it found no device to open.
+  const auto signalAfterTheTones = [this](int signal) {
+    return [this, signal](TmuxSession& session, pid_t clock) {
+      ASSERT_TRUE(session.sendKeys({"Escape"}));
+      expectFace(session, questionFace(), "question");
+      ASSERT_EQ(kill(clock, signal), 0);
+    };
+  };
+  const std::string alsaSaid =
+      "(ALSA lib [^\n]*Cannot access file /nonexistent\n)+(ALSA lib [^\n]*\n)*";
   const std::vector<Case> cases = {
-      {"SIGTERM", [](TmuxSession&, pid_t clock) { ASSERT_EQ(kill(clock, SIGTERM), 0); },
-       "(ALSA lib [^\n]*Cannot access file /nonexistent\n)+EXIT=143"},
+      {"SIGTERM", signalAfterTheTones(SIGTERM), alsaSaid + "EXIT=143"},
       // A fault's handler gives it back as well, before the fault ends the process (and the
       // shell says so).
-      {"SIGABRT", [](TmuxSession&, pid_t clock) { ASSERT_EQ(kill(clock, SIGABRT), 0); },
-       "(ALSA lib [^\n]*Cannot access file /nonexistent\n)+(Aborted[^\n]*\n)?EXIT=134"},
+      {"SIGABRT", signalAfterTheTones(SIGABRT), alsaSaid + "(Aborted[^\n]*\n)?EXIT=134"},
       {"Esc, then Y",
        [this](TmuxSession& session, pid_t) {
          ASSERT_TRUE(session.sendKeys({"Escape"}));
