@@ -4,12 +4,14 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 
 #include "host/signals.h"
 
 namespace {
-bool capturing = false;
+// Read by the sound thread's quiet library calls while the clock's own thread ends the capture.
+std::atomic<bool> capturing{false};
 
 // Points standard error at `target` and gives back a copy of what it was, or -1 (and leaves it
 // alone) when that cannot be done.
