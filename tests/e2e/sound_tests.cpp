@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -26,6 +28,58 @@ using Clock = std::chrono::steady_clock;
 constexpr int thirteenHundred = 13 * 3600;
 
 class SdlSpeakerInTheClock : public ClockOnFakeTimeTest {};
+
+// ThreadSanitizer starts a thread of its own along with a program's first; it stays.
+#if defined(__SANITIZE_THREAD__)
+constexpr std::size_t sanitizerThreads = 1;
+#else
+constexpr std::size_t sanitizerThreads = 0;
+#endif
+
+std::size_t threadsOf(pid_t pid) {
+  std::error_code error;
+  std::size_t count = 0;
+  for (std::filesystem::directory_iterator task("/proc/" + std::to_string(pid) + "/task", error);
+       !error && task != std::filesystem::directory_iterator(); task.increment(error)) {
+    ++count;
+  }
+  return count;
+}
+
+bool sdlMappedIn(pid_t pid) {
+  std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+  const std::string text((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+  return text.find("libSDL2") != std::string::npos;
+}
+
+TEST_F(SdlSpeakerInTheClock, SdlComesWithTheFirstToneAndItsThreadsGoAfterTheChime) {
+  const ScratchFile audio("lazy.raw");
+  TmuxSession session(100, 34,
+                      paneAroundClock(clockInPane(
+                          "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + shellQuote(audio.path()) +
+                              " " + fakeTimeVariables("@2026-12-22 12:59:58"),
+                          "")));
+  ASSERT_TRUE(session.started()) << session.startError();
+  expectClockShown(session);
+  const pid_t clock = session.findProcess("blockclock");
+  ASSERT_GT(clock, 0) << session.capturePlain();
+  // Before the chime: one thread, and nothing of SDL.
+  EXPECT_EQ(threadsOf(clock), 1U);
+  EXPECT_FALSE(sdlMappedIn(clock));
+
+  // The chime at 13:00:00 loads SDL and opens the device.
+  ASSERT_TRUE(session.waitFor([&] { return std::filesystem::exists(audio.path()); }, 6s))
+      << "the chime opened no device; the pane showed:\n"
+      << session.capturePlain();
+  EXPECT_TRUE(sdlMappedIn(clock));
+  EXPECT_GT(threadsOf(clock), 1U);
+  // Two quiet seconds after the chime (0.9 s) the device and SDL's audio have gone, and with
+  // them every thread but the clock's own.
+  EXPECT_TRUE(session.waitFor([&] { return threadsOf(clock) == 1 + sanitizerThreads; }, 5s))
+      << threadsOf(clock) << " threads";
+  EXPECT_FALSE(processHasFileOpen(clock, audio.path()));
+  EXPECT_TRUE(processRunning(clock));
+}
 
 // A FIFO the disk driver writes into. Without a reader the driver's open never returns; with a
 // reader that does not read, its writes stop once the FIFO is full.
