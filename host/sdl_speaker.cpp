@@ -48,8 +48,8 @@ struct SdlSpeaker::Sound {
       : wave(sampleRate), now(std::move(clock)), library(std::move(from)) {}
 
   void run(const std::shared_ptr<Sound>& self);
-  bool playOnce();
-  void feedUntilQuiet(std::unique_lock<std::mutex>& lock);
+  void playOnce();
+  bool feedUntilQuiet(std::unique_lock<std::mutex>& lock);
   template <typename Call>
   auto deviceCall(Call call);
   void giveUp();
@@ -130,8 +130,10 @@ void SdlSpeaker::Sound::run(const std::shared_ptr<Sound>& self) {
 }
 
 // One time round: starts SDL's audio, opens the device, plays until all has been quiet for a
-// while, then closes the device and stops SDL's audio. A hung call ends it where it stands.
-bool SdlSpeaker::Sound::playOnce() {
+// while, then closes the device and stops SDL's audio. A call that returns only after the
+// speaker has given up on it still has what it started undone; a device that stopped taking
+// samples is left as it is, since closing it would wait on it.
+void SdlSpeaker::Sound::playOnce() {
   const bool started = deviceCall([this] {
     if (!loadSdl(library.c_str())) {
       return false;
@@ -145,7 +147,7 @@ bool SdlSpeaker::Sound::playOnce() {
   if (!started) {
     unavailable = true;
     wave.clear();
-    return false;
+    return;
   }
   if (gaveUp || ending) {
     lock.unlock();
@@ -154,7 +156,7 @@ bool SdlSpeaker::Sound::playOnce() {
       SDL_QuitSubSystem(SDL_INIT_AUDIO);
       return true;
     });
-    return false;
+    return;
   }
   lock.unlock();
 
@@ -181,11 +183,8 @@ bool SdlSpeaker::Sound::playOnce() {
   if (device == 0) {
     openFailedAt = now();
     wave.clear();  // nothing would ever play it
-  } else {
-    feedUntilQuiet(lock);
-  }
-  if (gaveUp && device != 0) {
-    return false;  // closing would wait on the device that hung
+  } else if (!gaveUp && !feedUntilQuiet(lock)) {
+    return;
   }
   lock.unlock();
   deviceCall([device] {
@@ -196,18 +195,19 @@ bool SdlSpeaker::Sound::playOnce() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return true;
   });
-  return device != 0;
 }
 
-void SdlSpeaker::Sound::feedUntilQuiet(std::unique_lock<std::mutex>& lock) {
+// Plays until all has been quiet for a while or the speaker ends; false when the device stopped
+// taking samples.
+bool SdlSpeaker::Sound::feedUntilQuiet(std::unique_lock<std::mutex>& lock) {
   std::optional<Clock::time_point> quietSince;
   while (!ending && !gaveUp) {
     const Clock::time_point at = now();
     if (!wave.idle()) {
       quietSince.reset();
       if (at - Clock::time_point(Clock::duration(fedAt.load())) > answerWithin) {
-        giveUp();  // the device stopped taking samples
-        break;
+        giveUp();
+        return false;
       }
     } else if (!quietSince) {
       quietSince = at;
@@ -216,6 +216,7 @@ void SdlSpeaker::Sound::feedUntilQuiet(std::unique_lock<std::mutex>& lock) {
     }
     changed.wait_for(lock, lookEvery);
   }
+  return true;
 }
 
 SdlSpeaker::SdlSpeaker(bool muted, std::function<Clock::time_point()> now, std::string library)

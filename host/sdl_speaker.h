@@ -32,9 +32,8 @@ class SdlSpeaker {
   // itself closes on the sound thread.)
   void closeWhenIdle();
 
-  struct Sound;  // what the caller's thread and the sound thread share
-
  private:
+  struct Sound;  // what the caller's thread and the sound thread share
   std::shared_ptr<Sound> sound_;
 };
 
