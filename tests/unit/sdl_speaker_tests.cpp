@@ -325,7 +325,9 @@ class HungFifo {
       }
     }
     samples.resize(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    if (!samples.empty()) {
+      std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    }
     return samples;
   }
 
