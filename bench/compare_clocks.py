@@ -286,8 +286,9 @@ def chime_run(clocks, with_strace):
             shown_at = seen.result()
         # blockclock's hh:00:00 is due half a second before the hour, its rounding turning there.
         results["blockclock"]["hour_late"] = (shown_at - (hour_at - 0.5)) if shown_at else None
+        # The chime starts with the hh:00:00 pass.
         for name, result in results.items():
-            result["one_thread_after"] = back_to_one_thread(result["thread_times"], hour_at)
+            result["one_thread_after"] = back_to_one_thread(result["thread_times"], hour_at - 0.5)
         return results
     finally:
         for pane in panes.values():
@@ -295,25 +296,25 @@ def chime_run(clocks, with_strace):
 
 
 def hour_shown(pane, give_up_at):
-    """The wall time at which the pane first showed Time: hh:00:00."""
+    """The wall time at which the pane was first seen showing Time: hh:00:00 (when the capture
+    came back, as for the new seconds of the quiet run)."""
     while time.time() < give_up_at:
-        asked = time.time()
         if ":00:00" in pane.tmux("capture-pane", "-p", "-t", "bench"):
-            return asked
+            return time.time()
         time.sleep(0.001)
     return None
 
 
-def back_to_one_thread(thread_times, hour_at):
-    """Seconds after the top of the hour at which the thread count was one for good."""
-    hour_monotonic = time.monotonic() - (time.time() - hour_at)
+def back_to_one_thread(thread_times, chime_at):
+    """Seconds after the chime began at which the thread count was one for good."""
+    chime_monotonic = time.monotonic() - (time.time() - chime_at)
     last_more = None
     for moment, count in thread_times:
         if count > 1:
             last_more = moment
     if last_more is None:
         return 0.0
-    return last_more - hour_monotonic + 0.05
+    return max(0.0, last_more - chime_monotonic + 0.05)
 
 
 def main():
@@ -412,8 +413,8 @@ def main():
     late = chime["blockclock"].get("hour_late")
     print(f"{'hh:00:00 on screen after it is due':40}"
           + ("-" if late is None else f"{1000 * late:.1f} ms (blockclock)"))
-    row("one thread again, s after the hour", {n: r["one_thread_after"] for n, r in chime.items()},
-        "s", 2)
+    row("one thread again, s after the chime began",
+        {n: r["one_thread_after"] for n, r in chime.items() if n.startswith("blockclock")}, "s", 2)
 
 
 if __name__ == "__main__":
