@@ -1,7 +1,8 @@
 # Fails when a file includes a folder its layer may not reach. The logic (app/, display/,
 # dialog/) sees the machine only through services/; services/ knows no back end; host/ is what
 # the device back ends share and knows neither of them; picture/ turns the console into pixels for
-# the window and the web page; the back ends know nothing of each other. The entry, app/main.cpp, is where a back end is chosen, so it alone may name them.
+# the window and the web page; the back ends know nothing of each other. The entries, app/main.cpp
+# and the web page's app/web_main.cpp, are where a back end is chosen, so they alone may name them.
 #   cmake -DSOURCE_DIR=<checkout> -P tests/layering.cmake
 
 set(allowed_app app display dialog services)
@@ -20,7 +21,7 @@ foreach(layer app display dialog services host picture terminal window web)
   file(GLOB_RECURSE sources "${SOURCE_DIR}/${layer}/*.cpp" "${SOURCE_DIR}/${layer}/*.h")
   foreach(source IN LISTS sources)
     file(RELATIVE_PATH name "${SOURCE_DIR}" "${source}")
-    if(name STREQUAL "app/main.cpp")
+    if(name STREQUAL "app/main.cpp" OR name STREQUAL "app/web_main.cpp")
       continue()
     endif()
     file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")

@@ -1,0 +1,163 @@
+#include "web/web_machine.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <span>
+#include <string>
+
+#include "picture/vga_glyphs.h"
+#include "web/web_keys.h"
+
+// The page's side of each operation; web/page.js hands its object in as Module.page.
+// clang-format off
+EM_JS(double, browserMillisecondsSinceMidnight, (), {
+  const now = new Date();
+  return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 1000 +
+         now.getMilliseconds();
+});
+EM_JS(int, pageHidden, (), { return Module.page.hidden() ? 1 : 0; });
+EM_JS(void, pageShow, (const std::uint32_t* pixels, int x, int y, int width, int height), {
+  Module.page.show(HEAPU8, pixels, x, y, width, height);
+});
+EM_ASYNC_JS(void, pageWait, (double milliseconds), { await Module.page.wait(milliseconds); });
+EM_JS(int, pageNextKey, (char* name, int size), {
+  const press = Module.page.nextKey();
+  if (!press) {
+    return -1;
+  }
+  stringToUTF8(press.key, name, size);
+  return (press.control ? 1 : 0) | (press.alt ? 2 : 0) | (press.shift ? 4 : 0);
+});
+EM_JS(void, pageTone, (int frequency, double seconds), { Module.page.tone(frequency, seconds); });
+EM_JS(void, pageSilence, (), { Module.page.silence(); });
+EM_JS(void, pageEnded, (int status), { Module.page.ended(status); });
+EM_ASYNC_JS(void, pageNeverWakes, (), { await new Promise(() => {}); });
+// clang-format on
+
+namespace {
+using std::chrono::duration;
+using std::chrono::nanoseconds;
+
+// Keys that may wait at once, as in the PC's keyboard buffer; more are dropped.
+constexpr std::size_t keyBufferSize = 16;
+
+// The canvas takes bytes in the order red, green, blue, alpha: as a little-endian word that is
+// 0xAABBGGRR. The colours are the PC's 16, opaque.
+constexpr Palette canvasPalette() {
+  Palette palette{};
+  for (std::size_t i = 0; i < palette.size(); ++i) {
+    const std::uint32_t rgb = vgaPalette[i];
+    palette[i] = 0xFF000000u | (rgb & 0x0000FF00u) | ((rgb & 0xFFu) << 16) | ((rgb >> 16) & 0xFFu);
+  }
+  return palette;
+}
+constexpr Palette canvasColours = canvasPalette();
+
+Machine::Duration fromMilliseconds(double milliseconds) {
+  return nanoseconds(std::llround(milliseconds * 1e6));
+}
+}  // namespace
+
+WebMachine::WebMachine(TextConsole& console)
+    : console_(console),
+      pixels_(static_cast<std::size_t>(pictureWidth) * pictureHeight, canvasColours[0]) {}
+
+Machine::Instant WebMachine::now() {
+  return Instant(std::chrono::duration_cast<Instant::duration>(
+      fromMilliseconds(emscripten_get_now())));
+}
+
+Machine::Duration WebMachine::sinceLocalMidnight() {
+  return fromMilliseconds(browserMillisecondsSinceMidnight());
+}
+
+void WebMachine::present() {
+  if (pageHidden() != 0) {
+    return;
+  }
+  int top = consoleRows + 1;
+  int bottom = 0;
+  int left = consoleColumns + 1;
+  int right = 0;
+  const CellGlyphs& glyphs = vgaGlyphs();
+  for (int row = 1; row <= consoleRows; ++row) {
+    for (int column = 1; column <= consoleColumns; ++column) {
+      const Cell& cell = console_.cellAt(row, column);
+      Cell& shown = shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+      if (shownValid_ && shown == cell) {
+        continue;
+      }
+      shown = cell;
+      const std::size_t corner =
+          static_cast<std::size_t>((row - 1) * cellHeight) * pictureWidth +
+          static_cast<std::size_t>((column - 1) * cellWidth);
+      renderCell(cell, canvasColours, glyphs, 1, std::span(pixels_).subspan(corner), pictureWidth);
+      top = std::min(top, row);
+      bottom = std::max(bottom, row);
+      left = std::min(left, column);
+      right = std::max(right, column);
+    }
+  }
+  shownValid_ = true;
+  if (bottom == 0) {
+    return;
+  }
+  pageShow(pixels_.data(), (left - 1) * cellWidth, (top - 1) * cellHeight,
+           (right - left + 1) * cellWidth, (bottom - top + 1) * cellHeight);
+}
+
+bool WebMachine::takeKeys() {
+  bool arrived = false;
+  for (;;) {
+    std::array<char, 64> name{};
+    const int modifiers = pageNextKey(name.data(), static_cast<int>(name.size()));
+    if (modifiers < 0) {
+      return arrived;
+    }
+    const BrowserKey press{name.data(), (modifiers & 1) != 0, (modifiers & 2) != 0,
+                           (modifiers & 4) != 0};
+    std::string keyText = keyTextForBrowserKey(press);
+    if (!keyText.empty() && console_.keysWaiting() < keyBufferSize) {
+      console_.pushKey(std::move(keyText));
+      arrived = true;
+    }
+  }
+}
+
+void WebMachine::waitUntil(Instant deadline) {
+  for (;;) {
+    present();
+    const Instant current = now();
+    if (current >= deadline) {
+      return;
+    }
+    // The page wakes the wait early for a key, and when it is shown again after being hidden,
+    // so that the canvas is whole the moment it can be seen.
+    const double milliseconds =
+        deadline == Instant::max()
+            ? -1.0
+            : duration<double, std::milli>(deadline - current).count();
+    pageWait(milliseconds);
+    if (takeKeys()) {
+      return;
+    }
+  }
+}
+
+void WebMachine::queueSound(int frequency, Duration length) {
+  pageTone(frequency, duration<double>(length).count());
+}
+
+void WebMachine::silence() { pageSilence(); }
+
+void WebMachine::exitProgram(int status) {
+  std::fill(pixels_.begin(), pixels_.end(), canvasColours[0]);
+  pageShow(pixels_.data(), 0, 0, pictureWidth, pictureHeight);
+  pageEnded(status);
+  // The page drops this program and its memory; its stack stays unwound for good.
+  pageNeverWakes();
+  std::abort();
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "picture/console_picture.h"
+#include "services/machine.h"
+#include "services/text_console.h"
+
+// Runs the clock in a web page: the console is drawn into a 640x480 canvas, keys come from the
+// page's keydown events, tones go to Web Audio, and the time of day is the browser's own, in its
+// time zone. The logic's blocking waits are kept: each wait gives the browser back its thread
+// (through ASYNCIFY) until the deadline or a key, so an idle clock costs one short pass a second.
+// The page side lives in web/page.js.
+class WebMachine : public Machine {
+ public:
+  explicit WebMachine(TextConsole& console);
+  WebMachine(const WebMachine&) = delete;
+  WebMachine& operator=(const WebMachine&) = delete;
+
+  Instant now() override;
+  Duration sinceLocalMidnight() override;
+  void waitUntil(Instant deadline) override;
+  void queueSound(int frequency, Duration length) override;
+  void silence() override;
+  // Blanks the canvas and leaves the page to offer a new start: the page's program ends here,
+  // and a new one begins from scratch when the user asks for it.
+  [[noreturn]] void exitProgram(int status) override;
+
+ private:
+  // Draws the cells that changed since the canvas last showed them, and hands the page the
+  // rectangle around them. Nothing is drawn while the page is hidden; the first wait after it
+  // shows again brings the canvas up to date.
+  void present();
+  bool takeKeys();  // true when a key reached the console
+
+  TextConsole& console_;
+  std::array<std::array<Cell, consoleColumns>, consoleRows> shown_{};
+  bool shownValid_ = false;
+  // The canvas's pixels in its own byte order (red, green, blue, alpha), shared with the page.
+  std::vector<std::uint32_t> pixels_;
+};
