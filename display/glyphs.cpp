@@ -15,12 +15,13 @@ struct GlyphDrawing {
 constexpr std::size_t widestRow = 17;
 
 // Every row its set's width, made of nothing but '#' and blanks: a row that lost its trailing
-// blanks would leave the right part of the previous glyph standing on screen.
+// blanks would leave the right part of the previous glyph standing on screen. (Iterators, not
+// ranges, throughout: the web page's libc++ has no std::ranges algorithms.)
 template <typename Key>
 constexpr bool drawnAs(const GlyphDrawing<Key>& drawing, std::size_t width) {
-  return std::ranges::all_of(drawing.rows, [width](std::string_view row) {
+  return std::all_of(drawing.rows.begin(), drawing.rows.end(), [width](std::string_view row) {
     return row.size() == width &&
-           std::ranges::all_of(row, [](char c) { return c == '#' || c == ' '; });
+           std::all_of(row.begin(), row.end(), [](char c) { return c == '#' || c == ' '; });
   });
 }
 
@@ -260,9 +261,11 @@ constexpr std::array<GlyphDrawing<char>, 3> letterDrawings = {{
 }};
 // clang-format on
 
-static_assert(std::ranges::all_of(digitDrawings, [](const auto& d) { return drawnAs(d, 10); }));
-static_assert(std::ranges::all_of(letterDrawings, [](const auto& d) { return drawnAs(d, 10); }));
-static_assert(std::ranges::all_of(hourDrawings, [](const auto& d) {
+static_assert(std::all_of(digitDrawings.begin(), digitDrawings.end(),
+                          [](const auto& d) { return drawnAs(d, 10); }));
+static_assert(std::all_of(letterDrawings.begin(), letterDrawings.end(),
+                          [](const auto& d) { return drawnAs(d, 10); }));
+static_assert(std::all_of(hourDrawings.begin(), hourDrawings.end(), [](const auto& d) {
   return drawnAs(d, d.key < 10 ? std::size_t{17} : std::size_t{16});
 }));
 
@@ -276,7 +279,8 @@ constexpr auto LetterGlyphs = glyphSet(letterDrawings, letterTexts);
 
 template <typename Key, std::size_t Count>
 const BigGlyph* findByKey(const std::array<KeyedGlyph<Key>, Count>& set, const Key& key) {
-  const auto found = std::ranges::find(set, key, &KeyedGlyph<Key>::key);
+  const auto found = std::find_if(
+      set.begin(), set.end(), [&key](const KeyedGlyph<Key>& glyph) { return glyph.key == key; });
   return found == set.end() ? nullptr : &found->glyph;
 }
 }  // namespace

@@ -33,8 +33,8 @@ constexpr auto brownBar = run<78>(' ', fullBlock, ' ');
 constexpr std::string_view contactLead = "Please send Email to ";
 constexpr auto contactText = [] {
   std::array<char, contactLead.size() + authorAddress.size()> text{};
-  std::ranges::copy(contactLead, text.begin());
-  std::ranges::copy(authorAddress, text.begin() + contactLead.size());
+  std::copy(contactLead.begin(), contactLead.end(), text.begin());
+  std::copy(authorAddress.begin(), authorAddress.end(), text.begin() + contactLead.size());
   return text;
 }();
 

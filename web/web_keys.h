@@ -18,4 +18,3 @@ struct BrowserKey {
 // and the PC's scan code. Empty for a key the clock has no text for: a modifier alone, a dead
 // key, a character the code page lacks.
 std::string keyTextForBrowserKey(const BrowserKey& press);
-

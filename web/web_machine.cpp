@@ -11,18 +11,19 @@
 #include "picture/vga_glyphs.h"
 #include "web/web_keys.h"
 
-// The page's side of each operation; web/page.js hands its object in as Module.page.
+// The page's side of each operation; web/page.js hands its object in as Module.page. (The
+// macros define functions, so no semicolon follows them.)
 // clang-format off
 EM_JS(double, browserMillisecondsSinceMidnight, (), {
   const now = new Date();
   return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 1000 +
          now.getMilliseconds();
-});
-EM_JS(int, pageHidden, (), { return Module.page.hidden() ? 1 : 0; });
+})
+EM_JS(int, pageHidden, (), { return Module.page.hidden() ? 1 : 0; })
 EM_JS(void, pageShow, (const std::uint32_t* pixels, int x, int y, int width, int height), {
   Module.page.show(HEAPU8, pixels, x, y, width, height);
-});
-EM_ASYNC_JS(void, pageWait, (double milliseconds), { await Module.page.wait(milliseconds); });
+})
+EM_ASYNC_JS(void, pageWait, (double milliseconds), { await Module.page.wait(milliseconds); })
 EM_JS(int, pageNextKey, (char* name, int size), {
   const press = Module.page.nextKey();
   if (!press) {
@@ -30,11 +31,11 @@ EM_JS(int, pageNextKey, (char* name, int size), {
   }
   stringToUTF8(press.key, name, size);
   return (press.control ? 1 : 0) | (press.alt ? 2 : 0) | (press.shift ? 4 : 0);
-});
-EM_JS(void, pageTone, (int frequency, double seconds), { Module.page.tone(frequency, seconds); });
-EM_JS(void, pageSilence, (), { Module.page.silence(); });
-EM_JS(void, pageEnded, (int status), { Module.page.ended(status); });
-EM_ASYNC_JS(void, pageNeverWakes, (), { await new Promise(() => {}); });
+})
+EM_JS(void, pageTone, (int frequency, double seconds), { Module.page.tone(frequency, seconds); })
+EM_JS(void, pageSilence, (), { Module.page.silence(); })
+EM_JS(void, pageEnded, (int status), { Module.page.ended(status); })
+EM_ASYNC_JS(void, pageNeverWakes, (), { await new Promise(() => {}); })
 // clang-format on
 
 namespace {
@@ -66,8 +67,8 @@ WebMachine::WebMachine(TextConsole& console)
       pixels_(static_cast<std::size_t>(pictureWidth) * pictureHeight, canvasColours[0]) {}
 
 Machine::Instant WebMachine::now() {
-  return Instant(std::chrono::duration_cast<Instant::duration>(
-      fromMilliseconds(emscripten_get_now())));
+  return Instant(
+      std::chrono::duration_cast<Instant::duration>(fromMilliseconds(emscripten_get_now())));
 }
 
 Machine::Duration WebMachine::sinceLocalMidnight() {
@@ -91,9 +92,8 @@ void WebMachine::present() {
         continue;
       }
       shown = cell;
-      const std::size_t corner =
-          static_cast<std::size_t>((row - 1) * cellHeight) * pictureWidth +
-          static_cast<std::size_t>((column - 1) * cellWidth);
+      const std::size_t corner = static_cast<std::size_t>((row - 1) * cellHeight) * pictureWidth +
+                                 static_cast<std::size_t>((column - 1) * cellWidth);
       renderCell(cell, canvasColours, glyphs, 1, std::span(pixels_).subspan(corner), pictureWidth);
       top = std::min(top, row);
       bottom = std::max(bottom, row);
@@ -136,10 +136,9 @@ void WebMachine::waitUntil(Instant deadline) {
     }
     // The page wakes the wait early for a key, and when it is shown again after being hidden,
     // so that the canvas is whole the moment it can be seen.
-    const double milliseconds =
-        deadline == Instant::max()
-            ? -1.0
-            : duration<double, std::milli>(deadline - current).count();
+    const double milliseconds = deadline == Instant::max()
+                                    ? -1.0
+                                    : duration<double, std::milli>(deadline - current).count();
     pageWait(milliseconds);
     if (takeKeys()) {
       return;
