@@ -1,0 +1,247 @@
+#!/usr/bin/python3
+"""The web page in Debian's headless Chromium: the faces read back from the canvas, the chime
+and the dialog's tones as the page schedules them, the exit question, the credit, the farewell
+and the new start, the keys kept from the browser, and the size of the picture.
+
+  tests/browser/page_tests.py --page build-web/page/index.html --faces tests/data/faces
+"""
+
+import argparse
+import os
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+from chromium_page import ChromiumPage, chromium_missing, wait_for  # noqa: E402
+from faces import BLANK, GlyphBook, blank_face, face_differences, read_face, with_row  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+
+PAGE = None
+FACES = None
+# One book for the whole run: every face checked holds the shapes to the same characters.
+BOOK = GlyphBook()
+
+FROZEN = (2026, 12, 22, 10, 7, 9, 0)
+TICK = 5 / 91  # seconds: the PC's clock tick, 1/18.2 s
+# Each note of the chime sounds for 7/8 of its length; the rest of it is silent.
+CHIME = [(784, 0.175), (784, 0.175), (622, 0.4375)]
+RISING = [(1000, TICK), (2000, TICK), (3000, TICK)]
+DECLINE = [(3000, TICK), (2000, TICK), (1000, TICK)]
+FAREWELL = [(2000, 10 * TICK), (1500, 10 * TICK), (1000, 15 * TICK)]
+RESTART_LINE = "The clock has stopped. Press a key or click to start it again."
+SOUND_NOTE = "click or press a key for sound"
+
+
+def golden(name):
+    return read_face(os.path.join(FACES, name + ".txt"))
+
+
+def question_face():
+    # "Are you sure? " in white, the answers' initials in light red, the rest in light cyan.
+    return with_row(golden("100709"), 19, " Are you sure? Yes  No", ".fff.fff.fffff.cbb..cb")
+
+
+def credit_face():
+    # The name and a blank in yellow, a blank and the address in light magenta.
+    return with_row(golden("100709"), 19, " Blockclock Team  clock@example.org",
+                    ".eeeeeeeeee.eeee.." + "d" * 17)
+
+
+class PageTest(unittest.TestCase):
+    width = 900
+    height = 700
+
+    def setUp(self):
+        why = chromium_missing()
+        if why:
+            self.skipTest(why)
+        self.page = ChromiumPage(PAGE, self.width, self.height)
+        self.addCleanup(self.page.close)
+
+    def expect_face(self, face, name, timeout=6.0):
+        differences = ""
+
+        def shown():
+            nonlocal differences
+            differences = face_differences(self.page.cells(), face, BOOK)
+            return differences == ""
+
+        if not wait_for(shown, timeout):
+            self.fail(f"the canvas does not show the {name}:\n{differences}")
+        return time.monotonic()
+
+    def expect_tones(self, tones, expected, what, rest=0.0):
+        """The tones, in order, have the frequencies and lengths expected, each starting `rest`
+        seconds after the one before it ends."""
+        heard = [(round(t["frequency"]), t["end"] - t["start"]) for t in tones]
+        message = f"{what}: scheduled {heard}, expected {expected}"
+        self.assertEqual([f for f, _ in heard], [f for f, _ in expected], message)
+        for (_, length), (_, wanted) in zip(heard, expected):
+            self.assertAlmostEqual(length, wanted, delta=0.001, msg=message)
+        for before, after in zip(tones, tones[1:]):
+            self.assertAlmostEqual(after["start"], before["end"] + rest, delta=0.002, msg=message)
+
+    def tones_after(self, count):
+        return wait_for(lambda: self.page.tones()[count:] if len(self.page.tones()) > count
+                        else None, timeout=3.0) or []
+
+
+class FaceTests(PageTest):
+    def test_frozen_times_show_the_golden_faces(self):
+        # A 16-column hour glyph; an afternoon P and a bar of 37; the last second of the day.
+        for moment, name in [((2026, 12, 22, 10, 7, 9, 0), "100709"),
+                             ((2026, 12, 22, 17, 45, 37, 0), "174537"),
+                             ((2026, 12, 22, 23, 59, 59, 0), "235959")]:
+            with self.subTest(face=name):
+                self.page.open(moment)
+                self.expect_face(golden(name), f"face of {name}")
+                self.assertEqual(self.page.tones(), [], "no tone sounds on these seconds")
+
+    def test_minute_turn_and_the_hours_chime(self):
+        self.page.open((2026, 12, 22, 9, 59, 58, 0), frozen=False)
+        self.assertEqual(self.page.line_shown("sound-note"), SOUND_NOTE)
+        self.page.click_picture()
+        self.assertTrue(wait_for(lambda: self.page.line_shown("sound-note") is None),
+                        "the note about sound stays after a click")
+        self.expect_face(golden("095959"), "face of 09:59:59", timeout=3.0)
+        self.expect_face(golden("100000"), "face of 10:00:00 with the bar emptied", timeout=3.0)
+        time.sleep(1.5)  # the chime, and a second one if a pass starts again within 10:00:00
+
+        tones = self.page.tones()
+        self.assertTrue(tones and len(tones) % 3 == 0, f"not whole chimes: {tones}")
+        for first in range(0, len(tones), 3):
+            chime = tones[first:first + 3]
+            self.expect_tones(chime, CHIME, "the chime", rest=0.025)
+            for tone in chime:
+                hours, minutes, seconds, milliseconds = tone["wall"]
+                wall = ((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds
+                # The time text rounds: it reads 10:00:00 from 09:59:59.5 to 10:00:00.5.
+                self.assertTrue(10 * 3600000 - 500 <= wall < 10 * 3600000 + 500,
+                                f"a chime scheduled at {tone['wall']}")
+
+
+class DialogTests(PageTest):
+    def setUp(self):
+        super().setUp()
+        self.page.open(FROZEN)
+        self.expect_face(golden("100709"), "face of 10:07:09")
+        # Esc alone does not let a page start sound; a click does.
+        self.page.click_picture()
+
+    def test_question_credit_and_the_clock_again(self):
+        self.page.press(Keys.ESCAPE)
+        self.expect_face(question_face(), "exit question")
+        self.expect_tones(self.tones_after(0), RISING, "the question's rising tones")
+
+        self.page.press("é")
+        credit_shown = self.expect_face(credit_face(), "credit")
+        clock_back = self.expect_face(golden("100709"), "clock after the credit", timeout=5.0)
+        self.assertTrue(2.6 < clock_back - credit_shown < 3.8,
+                        f"the credit showed for {clock_back - credit_shown:.2f} s, not 3")
+
+        self.page.press(Keys.ESCAPE)
+        self.expect_face(question_face(), "exit question again")
+        before = len(self.page.tones())
+        self.page.press("n")
+        self.expect_face(golden("100709"), "clock after n")
+        self.expect_tones(self.tones_after(before)[-3:], DECLINE, "the falling tones of n")
+
+    def test_farewell_blank_canvas_and_a_new_start(self):
+        self.page.press(Keys.ESCAPE)
+        self.expect_face(question_face(), "exit question")
+        before = len(self.page.tones())
+        self.page.press("Y")
+        self.assertEqual(wait_for(lambda: self.page.line_shown("restart-line")), RESTART_LINE)
+        self.expect_face(blank_face(), "blank canvas after the farewell", timeout=1.0)
+        self.expect_tones(self.page.tones()[before:], FAREWELL, "the farewell")
+
+        self.page.press("x")
+        self.expect_face(golden("100709"), "clock started again")
+        self.assertIsNone(self.page.line_shown("restart-line"))
+
+    def test_the_browser_does_not_act_on_the_clocks_keys(self):
+        # Room to scroll, and a page to go back to, that the keys must not use.
+        self.page.script("""
+            document.documentElement.style.overflow = 'auto';
+            document.body.style.overflow = 'visible';
+            document.body.style.display = 'block';
+            document.body.style.height = 'auto';
+            const tall = document.createElement('div');
+            tall.style.height = '5000px';
+            document.body.appendChild(tall);
+            history.pushState({}, '', '#later');
+            window.scrollTo(0, 0);
+            window.__defaultPrevented = [];
+            window.addEventListener('keydown',
+                (event) => __defaultPrevented.push([event.key, event.defaultPrevented]));
+        """)
+        self.assertGreater(self.page.script("return document.scrollingElement.scrollHeight"),
+                           5000)
+        keys = [Keys.SPACE, Keys.PAGE_DOWN, Keys.ARROW_DOWN, Keys.END, Keys.ARROW_RIGHT,
+                Keys.BACKSPACE, Keys.ARROW_UP, Keys.ARROW_LEFT, "/"]
+        self.page.press(*keys)
+        time.sleep(0.5)
+        seen = self.page.script("return __defaultPrevented")
+        self.assertEqual(len(seen), len(keys), seen)
+        self.assertTrue(all(prevented for _, prevented in seen), seen)
+        self.assertEqual(self.page.script("return [window.scrollY, location.hash]"), [0, "#later"])
+
+        # The browser's own keys stay the browser's.
+        for key, control in [("F5", False), ("F11", False), ("w", True), ("F12", False)]:
+            with self.subTest(key=key, control=control):
+                kept = self.page.script("""
+                    const event = new KeyboardEvent('keydown',
+                        {key: arguments[0], ctrlKey: arguments[1], cancelable: true});
+                    return !window.dispatchEvent(event);
+                """, key, control)
+                self.assertFalse(kept)
+        self.expect_face(golden("100709"), "face, untouched by the keys")
+
+
+class PictureSizeTests(PageTest):
+    def test_the_largest_whole_scale_that_fits(self):
+        self.page.open(FROZEN)
+        self.expect_face(golden("100709"), "face of 10:07:09")
+        # Viewport width and height in CSS pixels, device pixels per CSS pixel, and the picture's
+        # width in CSS pixels. The note under the picture takes two lines of 28 pixels: its own,
+        # and as much above the picture to keep it in the middle.
+        cases = [
+            (900, 700, 1, 640),  # 1:1
+            (1400, 1100, 1, 1280),  # twice
+            (1400, 1100, 2, 1280),  # four device pixels a pixel
+            (1000, 800, 1.5, 640 * 2 / 1.5),  # two device pixels, a fraction of a CSS pixel
+            (500, 400, 1, 640 * (400 - 56) / 480),  # smaller than the picture: shrunk to fit
+        ]
+        for width, height, ratio, expected in cases:
+            with self.subTest(width=width, height=height, ratio=ratio):
+                self.page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+                    "width": width, "height": height, "deviceScaleFactor": ratio,
+                    "mobile": False})
+                box = wait_for(lambda: self.page.script("""
+                    const box = document.getElementById('picture').getBoundingClientRect();
+                    return Math.abs(box.width - arguments[0]) < 0.5 ? box : null;
+                """, expected), timeout=2.0)
+                self.assertTrue(box, f"the picture is not {expected} pixels wide")
+                self.assertAlmostEqual(box["height"], expected * 3 / 4, delta=0.5)
+                self.assertAlmostEqual(box["x"] * 2 + box["width"], width, delta=1)
+                self.assertEqual(
+                    self.page.script("return getComputedStyle(arguments[0]).imageRendering",
+                                     self.page.driver.find_element("id", "picture")),
+                    "pixelated")
+
+
+def main():
+    global PAGE, FACES
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--page", required=True, help="the built index.html")
+    parser.add_argument("--faces", required=True, help="the golden faces' folder")
+    arguments, rest = parser.parse_known_args()
+    PAGE = arguments.page
+    FACES = arguments.faces
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
+
+
+if __name__ == "__main__":
+    main()
