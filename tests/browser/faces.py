@@ -121,16 +121,16 @@ def colour_digit(ink):
     return "?" if number is None else "0123456789abcdef"[number]
 
 
-def face_differences(cells, face, book):
-    """An empty text when the canvas shows the face; else the rows that differ, expected and
-    seen, with what is wrong with each cell. Only a face that matches whole teaches the book its
-    shapes: a picture caught half drawn teaches nothing."""
+def face_differences(cells, face, book, rows=range(1, ROWS + 1)):
+    """An empty text when the canvas shows the face (in the rows given, counted from 1); else the
+    rows that differ, expected and seen, with what is wrong with each cell. Only a face that
+    matches whole teaches the book its shapes: a picture caught half drawn teaches nothing."""
     characters, colours = face
     trial = book.copy()
     problems = []
     # The corners are judged against the lines, which come after them in reading order.
-    order = sorted(range(ROWS * COLUMNS), key=lambda i: characters[i // COLUMNS][i % COLUMNS]
-                   in CORNERS)
+    cells_checked = [(row - 1) * COLUMNS + column for row in rows for column in range(COLUMNS)]
+    order = sorted(cells_checked, key=lambda i: characters[i // COLUMNS][i % COLUMNS] in CORNERS)
     for index in order:
         row, column = divmod(index, COLUMNS)
         ink, shape = cells[index]

@@ -60,12 +60,12 @@ class PageTest(unittest.TestCase):
         self.page = ChromiumPage(PAGE, self.width, self.height)
         self.addCleanup(self.page.close)
 
-    def expect_face(self, face, name, timeout=6.0):
+    def expect_face(self, face, name, timeout=6.0, rows=range(1, 31)):
         differences = ""
 
         def shown():
             nonlocal differences
-            differences = face_differences(self.page.cells(), face, BOOK)
+            differences = face_differences(self.page.cells(), face, BOOK, rows)
             return differences == ""
 
         if not wait_for(shown, timeout):
@@ -120,6 +120,36 @@ class FaceTests(PageTest):
                 # The time text rounds: it reads 10:00:00 from 09:59:59.5 to 10:00:00.5.
                 self.assertTrue(10 * 3600000 - 500 <= wall < 10 * 3600000 + 500,
                                 f"a chime scheduled at {tone['wall']}")
+
+
+    def test_a_hidden_page_draws_nothing_and_is_whole_when_shown(self):
+        self.page.open(FROZEN)
+        self.expect_face(golden("100709"), "face of 10:07:09")
+        # While the page is hidden the wall clock jumps to 17:45:36.5, set from the page's own
+        # timer since no script of the test reaches a hidden tab. Standing there, the clock
+        # reads 17:45:37 and looks again only once a second, so only the page's showing again
+        # brings the face at once.
+        self.page.script("""
+            window.__drawnWhileHidden = 0;
+            const put = CanvasRenderingContext2D.prototype.putImageData;
+            CanvasRenderingContext2D.prototype.putImageData = function () {
+              if (document.hidden) {
+                __drawnWhileHidden += 1;
+              }
+              return put.apply(this, arguments);
+            };
+            document.addEventListener('visibilitychange', () => setTimeout(
+                () => __testClock.set([2026, 11, 22, 17, 45, 36, 500], true), 500), {once: true});
+        """)
+        clock_tab = self.page.driver.current_window_handle
+        self.page.driver.switch_to.new_window("tab")
+        time.sleep(3)
+        self.page.driver.switch_to.window(clock_tab)
+        # The Time line, the big digits and the P of 17:45:37 at once; the seconds bar holds what
+        # the passes of both times drew.
+        self.expect_face(golden("174537"), "face of 17:45:37 once the page shows", timeout=0.5,
+                         rows=[1, *range(8, 31)])
+        self.assertEqual(self.page.script("return __drawnWhileHidden"), 0)
 
 
 class DialogTests(PageTest):
