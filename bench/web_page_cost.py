@@ -14,7 +14,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests",
-                                "browser"))
+                                "support"))
 
 from chromium_page import ChromiumPage, chromium_missing  # noqa: E402
 

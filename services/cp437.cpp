@@ -135,8 +135,10 @@ Utf8Reader::Step Utf8Reader::take(unsigned char byte) {
     codePoint_ = byte;
     return Step::character;
   }
-  const auto lead = std::ranges::find_if(
-      utf8Leads, [byte](const Utf8Lead& l) { return byte >= l.first && byte <= l.last; });
+  // Iterators, not a range: the web page's libc++ has no std::ranges algorithms.
+  const auto lead = std::find_if(utf8Leads.begin(), utf8Leads.end(), [byte](const Utf8Lead& l) {
+    return byte >= l.first && byte <= l.last;
+  });
   if (lead == utf8Leads.end()) {
     // A stray continuation byte, or a lead byte that only overlong or too-large forms use.
     return Step::refused;

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "services/cp437.h"
+#include "services/pc_keyboard.h"
 #include "services/text_console.h"
 
 namespace {
@@ -13,71 +14,37 @@ struct NamedKey {
   std::uint8_t scanCode;
 };
 
-// The PC's scan codes of the keys without a character. The keypad's keys with Num Lock off are
-// named like the cursor keys by the browser itself.
+// The keys without a character. The browser names the keypad's keys with Num Lock off like the
+// cursor and editing keys.
 // clang-format off
 constexpr std::array<NamedKey, 22> scanKeys = {{
-    {"ArrowUp", 72}, {"ArrowDown", 80}, {"ArrowLeft", 75}, {"ArrowRight", 77},
-    {"Home", 71},    {"End", 79},       {"PageUp", 73},    {"PageDown", 81},
-    {"Insert", 82},  {"Delete", 83},
-    {"F1", 59}, {"F2", 60}, {"F3", 61}, {"F4", 62}, {"F5", 63}, {"F6", 64},
-    {"F7", 65}, {"F8", 66}, {"F9", 67}, {"F10", 68}, {"F11", 133}, {"F12", 134},
+    {"ArrowUp", scanUp},     {"ArrowDown", scanDown}, {"ArrowLeft", scanLeft},
+    {"ArrowRight", scanRight}, {"Home", scanHome},    {"End", scanEnd},
+    {"PageUp", scanPageUp},  {"PageDown", scanPageDown},
+    {"Insert", scanInsert},  {"Delete", scanDelete},
+    {"F1", scanF1}, {"F2", scanF2}, {"F3", scanF3}, {"F4", scanF4}, {"F5", scanF5},
+    {"F6", scanF6}, {"F7", scanF7}, {"F8", scanF8}, {"F9", scanF9}, {"F10", scanF10},
+    {"F11", scanF11}, {"F12", scanF12},
 }};
-// Alt+letter, a to z: the scan code of the letter's key.
-constexpr std::array<std::uint8_t, 26> altLetterScanCodes = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // a-m
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n-z
-};
 // clang-format on
-constexpr std::uint8_t shiftTabScanCode = 15;
 
-std::string scanKeyText(std::uint8_t scanCode) {
-  return std::string{'\0', static_cast<char>(scanCode)};
-}
-
-// The one character a key name stands for, when it is one: "é", "Y", " ". Names of keys
-// ("Shift", "Dead", "Unidentified") are longer than one character and give nothing.
+// The one character a key's name stands for, when it is one: "é", "Y", " ". The names of keys
+// without one ("Shift", "Dead", "Unidentified") are longer and give nothing.
 std::optional<char32_t> singleCharacter(std::string_view utf8) {
-  if (utf8.empty()) {
-    return std::nullopt;
-  }
-  const auto lead = static_cast<unsigned char>(utf8[0]);
-  std::size_t length = 0;
-  char32_t character = 0;
-  if (lead < 0x80) {
-    length = 1;
-    character = lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2;
-    character = lead & 0x1Fu;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3;
-    character = lead & 0x0Fu;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4;
-    character = lead & 0x07u;
-  } else {
-    return std::nullopt;
-  }
-  if (utf8.size() != length) {
-    return std::nullopt;
-  }
-  for (std::size_t i = 1; i < length; ++i) {
-    const auto follow = static_cast<unsigned char>(utf8[i]);
-    if ((follow & 0xC0) != 0x80) {
-      return std::nullopt;
+  Utf8Reader reader;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    switch (reader.take(static_cast<unsigned char>(utf8[i]))) {
+      case Utf8Reader::Step::more:
+        break;
+      case Utf8Reader::Step::character:
+        if (i + 1 == utf8.size()) {
+          return reader.character();
+        }
+        return std::nullopt;
+      case Utf8Reader::Step::refused:
+      case Utf8Reader::Step::cutShort:
+        return std::nullopt;
     }
-    character = (character << 6) | (follow & 0x3Fu);
-  }
-  return character;
-}
-
-std::optional<std::size_t> asciiLetter(char32_t character) {
-  if (character >= U'a' && character <= U'z') {
-    return static_cast<std::size_t>(character - U'a');
-  }
-  if (character >= U'A' && character <= U'Z') {
-    return static_cast<std::size_t>(character - U'A');
   }
   return std::nullopt;
 }
@@ -85,16 +52,16 @@ std::optional<std::size_t> asciiLetter(char32_t character) {
 
 std::string keyTextForBrowserKey(const BrowserKey& press) {
   if (press.key == "Escape") {
-    return charText(27);
+    return charText(escCode);
   }
   if (press.key == "Enter") {
-    return charText(13);
+    return charText(enterCode);
   }
   if (press.key == "Backspace") {
-    return charText(8);
+    return charText(backspaceCode);
   }
   if (press.key == "Tab") {
-    return press.shift ? scanKeyText(shiftTabScanCode) : charText(9);
+    return press.shift ? scanKeyText(scanShiftTab) : charText(tabCode);
   }
   for (const NamedKey& named : scanKeys) {
     if (press.key == named.name) {
@@ -105,19 +72,25 @@ std::string keyTextForBrowserKey(const BrowserKey& press) {
   if (!character) {
     return {};
   }
-  // With Ctrl and Alt both held the key is AltGr on many systems, and its character is what was
-  // typed; only a plain letter with them is a shortcut of the PC's.
-  if (const std::optional<std::size_t> letter = asciiLetter(*character)) {
+  // Ctrl and Alt together are AltGr on many systems, and its key is then the character typed
+  // ("@", "€"); only a letter, digit, '-' or '=' with them is a shortcut of the PC's.
+  if (*character < 0x80) {
+    const auto ascii = static_cast<char>(*character);
     if (press.alt) {
-      return scanKeyText(altLetterScanCodes[*letter]);
-    }
-    if (press.control) {
-      return charText(static_cast<int>(*letter) + 1);
+      if (const std::optional<std::uint8_t> scanCode = altScanCode(ascii)) {
+        return scanKeyText(*scanCode);
+      }
+    } else if (press.control) {
+      if (ascii >= 'a' && ascii <= 'z') {
+        return charText(ascii - 'a' + 1);  // Ctrl+A to Ctrl+Z type the control codes 1 to 26
+      }
+      if (ascii >= 'A' && ascii <= 'Z') {
+        return charText(ascii - 'A' + 1);
+      }
     }
   }
-  const std::optional<std::uint8_t> code = unicodeToCp437(*character);
-  // The control codes have keys of their own above; as typed characters they are dropped.
-  if (!code || *code < 32) {
+  const std::optional<std::uint8_t> code = typedCp437(*character);
+  if (!code) {
     return {};
   }
   return charText(*code);

@@ -14,7 +14,7 @@ struct BrowserKey {
 
 // The console's key text of a browser key press: the typed character as its code page 437 code
 // (é is 130 whatever the keyboard), Esc, Enter, Backspace and Tab as their control codes,
-// Ctrl+letter as codes 1 to 26, and the cursor, editing, function and Alt+letter keys as code 0
-// and the PC's scan code. Empty for a key the clock has no text for: a modifier alone, a dead
-// key, a character the code page lacks.
+// Ctrl+letter as codes 1 to 26, and the cursor, editing and function keys, Shift+Tab and
+// Alt+letter or digit as code 0 and the PC's scan code. Empty for a key the clock has no text
+// for: a modifier alone, a dead key, a character the code page lacks.
 std::string keyTextForBrowserKey(const BrowserKey& press);

@@ -3,7 +3,7 @@
 and the dialog's tones as the page schedules them, the exit question, the credit, the farewell
 and the new start, the keys kept from the browser, and the size of the picture.
 
-  tests/browser/page_tests.py --page build-web/page/index.html --faces tests/data/faces
+  tests/e2e/web_page_tests.py --page build-web/page/index.html --faces tests/data/faces
 """
 
 import argparse
@@ -12,10 +12,10 @@ import sys
 import time
 import unittest
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
+from canvas_faces import GlyphBook, blank_face, face_differences, read_face, with_row  # noqa: E402
 from chromium_page import ChromiumPage, chromium_missing, wait_for  # noqa: E402
-from faces import BLANK, GlyphBook, blank_face, face_differences, read_face, with_row  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 PAGE = None
