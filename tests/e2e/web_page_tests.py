@@ -16,6 +16,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 
 from canvas_faces import GlyphBook, blank_face, face_differences, read_face, with_row  # noqa: E402
 from chromium_page import ChromiumPage, chromium_missing, wait_for  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
 PAGE = None
@@ -191,6 +192,14 @@ class DialogTests(PageTest):
         self.expect_face(golden("100709"), "clock started again")
         self.assertIsNone(self.page.line_shown("restart-line"))
 
+        # Left again, and started again with a click this time.
+        self.page.press(Keys.ESCAPE)
+        self.expect_face(question_face(), "exit question of the new start")
+        self.page.press("y")
+        self.assertEqual(wait_for(lambda: self.page.line_shown("restart-line")), RESTART_LINE)
+        self.page.click_picture()
+        self.expect_face(golden("100709"), "clock started again by a click")
+
     def test_the_browser_does_not_act_on_the_clocks_keys(self):
         # Room to scroll, and a page to go back to, that the keys must not use.
         self.page.script("""
@@ -260,6 +269,18 @@ class PictureSizeTests(PageTest):
                     self.page.script("return getComputedStyle(arguments[0]).imageRendering",
                                      self.page.driver.find_element("id", "picture")),
                     "pixelated")
+
+
+    def test_a_double_click_toggles_fullscreen(self):
+        self.page.open(FROZEN)
+        self.expect_face(golden("100709"), "face of 10:07:09")
+        picture = self.page.driver.find_element("id", "picture")
+        for fullscreen in (True, False):
+            with self.subTest(fullscreen=fullscreen):
+                ActionChains(self.page.driver).double_click(picture).perform()
+                self.assertTrue(wait_for(lambda: self.page.script(
+                    "return document.fullscreenElement !== null") == fullscreen, timeout=2.0))
+        self.expect_face(golden("100709"), "face, after fullscreen and back")
 
 
 def main():
