@@ -9,6 +9,7 @@
   const context = canvas.getContext('2d', {alpha: false});
   const soundNote = document.getElementById('sound-note');
   const restartLine = document.getElementById('restart-line');
+  const typing = document.getElementById('typing');
 
   // The largest whole number of device pixels per picture pixel that fits, so that every pixel
   // of the face stays a crisp square; a window smaller than the picture shrinks it as it must.
@@ -187,22 +188,47 @@
     createBlockclock({page: running});
   }
 
+  function takeKey(press, taken) {
+    sound.allow();
+    if (running) {
+      running.press(press);
+    } else if (taken && !restartLine.hidden) {
+      startClock();
+    }
+  }
+
   window.addEventListener('keydown', (event) => {
+    // A key that goes into an input method's composition is the method's; what it composes
+    // comes below.
     if (event.isComposing || event.key === 'Process') {
       return;
     }
-    sound.allow();
     const taken = clockTakes(event);
     if (taken) {
       event.preventDefault();
     }
-    if (running) {
-      running.press(event);
-    } else if (taken && !restartLine.hidden) {
-      startClock();
+    takeKey(event, taken);
+  });
+  // Text that no key press brought: an input method's, a character palette's. Each character is
+  // a key of its own, as if typed.
+  function takeText(text) {
+    typing.value = '';
+    for (const character of text || '') {
+      takeKey({key: character, ctrlKey: false, altKey: false, shiftKey: false}, true);
+    }
+  }
+  typing.addEventListener('compositionend', (event) => takeText(event.data));
+  typing.addEventListener('input', (event) => {
+    // Composed text comes whole with compositionend, in every browser.
+    if (!event.isComposing && event.inputType !== 'insertCompositionText') {
+      takeText(event.data);
     }
   });
+  const holdFocus = () => typing.focus({preventScroll: true});
+  window.addEventListener('focus', holdFocus);
+  typing.addEventListener('blur', () => setTimeout(holdFocus));
   document.addEventListener('click', () => {
+    holdFocus();
     sound.allow();
     if (!running && !restartLine.hidden) {
       startClock();
@@ -225,5 +251,6 @@
   window.addEventListener('resize', fitPicture);
   watchPixelRatio();
   fitPicture();
+  holdFocus();
   startClock();
 })();

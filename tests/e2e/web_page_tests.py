@@ -172,8 +172,18 @@ class DialogTests(PageTest):
         self.assertTrue(2.6 < clock_back - credit_shown < 3.8,
                         f"the credit showed for {clock_back - credit_shown:.2f} s, not 3")
 
+        # The same from an input method, which composes the character out of several keys and
+        # hands the page only the text.
         self.page.press(Keys.ESCAPE)
         self.expect_face(question_face(), "exit question again")
+        self.page.driver.execute_cdp_cmd("Input.imeSetComposition",
+                                         {"text": "e", "selectionStart": 1, "selectionEnd": 1})
+        self.page.driver.execute_cdp_cmd("Input.insertText", {"text": "é"})
+        self.expect_face(credit_face(), "credit from an input method")
+        self.expect_face(golden("100709"), "clock after the second credit", timeout=5.0)
+
+        self.page.press(Keys.ESCAPE)
+        self.expect_face(question_face(), "exit question once more")
         before = len(self.page.tones())
         self.page.press("n")
         self.expect_face(golden("100709"), "clock after n")
