@@ -137,8 +137,10 @@
       hidden: () => document.hidden,
       show(heap, pointer, x, y, width, height) {
         if (!image || image.data.buffer !== heap.buffer) {
-          const bytes = new Uint8ClampedArray(heap.buffer, pointer, pictureWidth * pictureHeight * 4);
-          image = new ImageData(bytes, pictureWidth, pictureHeight);
+          // A view of the program's pixels, not a copy; its memory never moves.
+          const size = pictureWidth * pictureHeight * 4;
+          image = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, size), pictureWidth,
+              pictureHeight);
         }
         context.putImageData(image, 0, 0, x, y, width, height);
       },

@@ -184,7 +184,7 @@ class ChromiumPage:
         """The text of the note or the restart line under the picture, when it shows."""
         return self.driver.execute_script(
             "const line = document.getElementById(arguments[0]);"
-            "return line.hidden ? null : line.textContent", element_id)
+            "return line.hidden ? null : line.textContent.replace(/\\s+/g, ' ').trim()", element_id)
 
     def script(self, source, *arguments):
         return self.driver.execute_script(source, *arguments)
