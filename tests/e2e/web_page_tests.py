@@ -31,6 +31,7 @@ CHIME = [(784, 0.175), (784, 0.175), (622, 0.4375)]
 RISING = [(1000, TICK), (2000, TICK), (3000, TICK)]
 DECLINE = [(3000, TICK), (2000, TICK), (1000, TICK)]
 FAREWELL = [(2000, 10 * TICK), (1500, 10 * TICK), (1000, 15 * TICK)]
+SPEAKER_LEVEL = 0.18  # of full scale: the speaker's 6000 of 32767
 RESTART_LINE = "The clock has stopped. Press a key or click to start it again."
 SOUND_NOTE = "click or press a key for sound"
 
@@ -83,6 +84,13 @@ class PageTest(unittest.TestCase):
             self.assertAlmostEqual(length, wanted, delta=0.001, msg=message)
         for before, after in zip(tones, tones[1:]):
             self.assertAlmostEqual(after["start"], before["end"] + rest, delta=0.002, msg=message)
+        # Each tone rises to the speaker's level over 3 ms and falls back to silence at its end.
+        ramps = self.page.ramps()
+        for tone in tones:
+            for value, time_point in [(SPEAKER_LEVEL, tone["start"] + 0.003), (0, tone["end"])]:
+                self.assertTrue(
+                    any(abs(v - value) < 1e-6 and abs(t - time_point) < 1e-6 for v, t in ramps),
+                    f"{what}: no ramp to {value} at {time_point} for {tone}; ramps {ramps}")
 
     def tones_after(self, count):
         return wait_for(lambda: self.page.tones()[count:] if len(self.page.tones()) > count

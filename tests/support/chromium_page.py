@@ -55,10 +55,18 @@ FAKE_CLOCK = """
 """
 
 # Writes down every tone the page schedules: its frequency, its start and end on the audio clock,
-# and what the (faked) wall clock read when it was scheduled.
+# and what the (faked) wall clock read when it was scheduled; and every ramp of a level, [value,
+# time], which is how a tone's fades are made.
 TONE_RECORDER = """
 (() => {
   const tones = [];
+  const ramps = [];
+  const ramp = AudioParam.prototype.linearRampToValueAtTime;
+  AudioParam.prototype.linearRampToValueAtTime = function (value, time) {
+    ramps.push([value, time]);
+    return ramp.apply(this, arguments);
+  };
+  Object.defineProperty(globalThis, '__ramps', {value: ramps});
   const start = OscillatorNode.prototype.start;
   const stop = OscillatorNode.prototype.stop;
   OscillatorNode.prototype.start = function (when) {
@@ -179,6 +187,9 @@ class ChromiumPage:
 
     def tones(self):
         return self.driver.execute_script("return __tones")
+
+    def ramps(self):
+        return self.driver.execute_script("return __ramps")
 
     def line_shown(self, element_id):
         """The text of the note or the restart line under the picture, when it shows."""
