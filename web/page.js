@@ -236,11 +236,17 @@
       startClock();
     }
   });
+  // In fullscreen Esc would leave fullscreen before the clock saw it; where the browser lets a
+  // page keep Esc, it goes to the clock, and holding it down leaves fullscreen.
   document.addEventListener('dblclick', () => {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
     } else if (document.documentElement.requestFullscreen) {
-      document.documentElement.requestFullscreen().catch(() => {});
+      document.documentElement.requestFullscreen().then(() => {
+        if (navigator.keyboard && navigator.keyboard.lock) {
+          navigator.keyboard.lock(['Escape']).catch(() => {});
+        }
+      }, () => {});
     }
   });
   // Nothing is drawn while the page is hidden; once it shows, the program's wait is cut short

@@ -293,12 +293,21 @@ class PictureSizeTests(PageTest):
         self.page.open(FROZEN)
         self.expect_face(golden("100709"), "face of 10:07:09")
         picture = self.page.driver.find_element("id", "picture")
-        for fullscreen in (True, False):
-            with self.subTest(fullscreen=fullscreen):
-                ActionChains(self.page.driver).double_click(picture).perform()
-                self.assertTrue(wait_for(lambda: self.page.script(
-                    "return document.fullscreenElement !== null") == fullscreen, timeout=2.0))
-        self.expect_face(golden("100709"), "face, after fullscreen and back")
+
+        def fullscreen():
+            return self.page.script("return document.fullscreenElement !== null")
+
+        ActionChains(self.page.driver).double_click(picture).perform()
+        self.assertTrue(wait_for(fullscreen, timeout=2.0), "no fullscreen after a double click")
+        # The clock answers in fullscreen. (Whether a real Esc would leave fullscreen first is
+        # the browser's choice; DevTools' keys never do.)
+        self.page.press(Keys.ESCAPE)
+        self.expect_face(question_face(), "exit question in fullscreen")
+        self.page.press("n")
+        self.expect_face(golden("100709"), "face after n")
+        ActionChains(self.page.driver).double_click(picture).perform()
+        self.assertTrue(wait_for(lambda: not fullscreen(), timeout=2.0),
+                        "still fullscreen after a second double click")
 
 
 def main():
