@@ -106,7 +106,6 @@ class FaceTests(PageTest):
             with self.subTest(face=name):
                 self.page.open(moment)
                 self.expect_face(golden(name), f"face of {name}")
-                self.assertEqual(self.page.tones(), [], "no tone sounds on these seconds")
 
     def test_minute_turn_and_the_hours_chime(self):
         self.page.open((2026, 12, 22, 9, 59, 58, 0), frozen=False)
@@ -161,12 +160,25 @@ class FaceTests(PageTest):
         self.assertEqual(self.page.script("return __drawnWhileHidden"), 0)
 
 
+    def test_silent_until_a_click_or_a_key(self):
+        # The hour turns before anyone touched the page: the chime keeps its time unheard, and
+        # the note stays.
+        self.page.open((2026, 12, 22, 9, 59, 59, 0), frozen=False)
+        self.expect_face(golden("100000"), "face of 10:00:00 with the bar emptied", timeout=3.0)
+        time.sleep(1.0)
+        self.assertEqual(self.page.tones(), [])
+        self.assertEqual(self.page.line_shown("sound-note"), SOUND_NOTE)
+        self.page.press("x")
+        self.assertTrue(wait_for(lambda: self.page.line_shown("sound-note") is None),
+                        "the note about sound stays after a key")
+
+
 class DialogTests(PageTest):
     def setUp(self):
         super().setUp()
         self.page.open(FROZEN)
         self.expect_face(golden("100709"), "face of 10:07:09")
-        # Esc alone does not let a page start sound; a click does.
+        # The first click lets the page start sound.
         self.page.click_picture()
 
     def test_question_credit_and_the_clock_again(self):
