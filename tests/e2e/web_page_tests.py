@@ -136,29 +136,42 @@ class FaceTests(PageTest):
         # While the page is hidden the wall clock jumps to 17:45:36.5, set from the page's own
         # timer since no script of the test reaches a hidden tab. Standing there, the clock
         # reads 17:45:37 and looks again only once a second, so only the page's showing again
-        # brings the face at once.
+        # brings the face at once. The times are the browser's own, so a slow machine does not
+        # blur them.
         self.page.script("""
             window.__drawnWhileHidden = 0;
+            window.__shownAt = null;
+            window.__drawnAfterShown = null;
             const put = CanvasRenderingContext2D.prototype.putImageData;
             CanvasRenderingContext2D.prototype.putImageData = function () {
               if (document.hidden) {
                 __drawnWhileHidden += 1;
+              } else if (__drawnAfterShown === null) {
+                __drawnAfterShown = performance.now();
               }
               return put.apply(this, arguments);
             };
-            document.addEventListener('visibilitychange', () => setTimeout(
-                () => __testClock.set([2026, 11, 22, 17, 45, 36, 500], true), 500), {once: true});
+            document.addEventListener('visibilitychange', () => {
+              if (document.hidden) {
+                __drawnAfterShown = null;
+                setTimeout(() => __testClock.set([2026, 11, 22, 17, 45, 36, 500], true), 500);
+              } else {
+                __shownAt = performance.now();
+              }
+            });
         """)
         clock_tab = self.page.driver.current_window_handle
         self.page.driver.switch_to.new_window("tab")
         time.sleep(3)
         self.page.driver.switch_to.window(clock_tab)
-        # The Time line, the big digits and the P of 17:45:37 at once; the seconds bar holds what
-        # the passes of both times drew.
-        self.expect_face(golden("174537"), "face of 17:45:37 once the page shows", timeout=0.5,
+        # The Time line, the big digits and the P of 17:45:37; the seconds bar holds what the
+        # passes of both times drew.
+        self.expect_face(golden("174537"), "face of 17:45:37 once the page shows",
                          rows=[1, *range(8, 31)])
         self.assertEqual(self.page.script("return __drawnWhileHidden"), 0)
-
+        shown, drawn = self.page.script("return [__shownAt, __drawnAfterShown]")
+        self.assertIsNotNone(shown)
+        self.assertLess(abs(drawn - shown), 100, "the face came late after the page showed")
 
     def test_silent_until_a_click_or_a_key(self):
         # The hour turns before anyone touched the page: the chime keeps its time unheard, and
