@@ -14,10 +14,13 @@
 // The page's side of each operation; web/page.js hands its object in as Module.page. (The
 // macros define functions, so no semicolon follows them.)
 // clang-format off
+// The instant is rounded to its second before it becomes local time, as on the desktop: rounded
+// afterwards, the night the clocks change would show an hour that does not exist, or one early.
 EM_JS(double, browserMillisecondsSinceMidnight, (), {
-  const now = new Date();
-  return ((now.getHours() * 60 + now.getMinutes()) * 60 + now.getSeconds()) * 1000 +
-         now.getMilliseconds();
+  const instant = Date.now();
+  const nearest = new Date(Math.round(instant / 1000) * 1000);
+  const local = ((nearest.getHours() * 60 + nearest.getMinutes()) * 60 + nearest.getSeconds());
+  return local * 1000 + (instant - nearest.getTime());
 })
 EM_JS(int, pageHidden, (), { return Module.page.hidden() ? 1 : 0; })
 EM_JS(void, pageShow, (const std::uint32_t* pixels, int x, int y, int width, int height), {

@@ -186,6 +186,37 @@ class FaceTests(PageTest):
                         "the note about sound stays after a key")
 
 
+class DaylightSavingTests(PageTest):
+    def page_in_zone(self, zone):
+        # Chromium takes its time zone from TZ when it starts.
+        saved = os.environ.get("TZ")
+        os.environ["TZ"] = zone
+        try:
+            page = ChromiumPage(PAGE, self.width, self.height)
+        finally:
+            if saved is None:
+                del os.environ["TZ"]
+            else:
+                os.environ["TZ"] = saved
+        self.addCleanup(page.close)
+        return page
+
+    def test_the_night_the_clocks_change_chimes_once(self):
+        # Rounded after it became local time, 01:59:59.5 would read 02:00:00, an hour that does
+        # not exist that night, and then 03:00:00: two chimes. In autumn 02:59:59.5 would read
+        # 03:00:00, an hour early, before 02:00:00.
+        for zone, moment in [("Europe/Berlin", (2026, 3, 29, 1, 59, 58, 0)),
+                             ("Europe/Berlin", (2026, 10, 25, 2, 59, 58, 0)),
+                             ("America/New_York", (2026, 3, 8, 1, 59, 58, 0))]:
+            with self.subTest(zone=zone, moment=moment):
+                page = self.page_in_zone(zone)
+                page.open(moment, frozen=False)
+                page.click_picture()
+                time.sleep(3.5)
+                heard = [round(t["frequency"]) for t in page.tones()]
+                self.assertEqual(heard, [784, 784, 622], f"{zone} {moment}: tones {heard}")
+
+
 class DialogTests(PageTest):
     def setUp(self):
         super().setUp()
