@@ -12,6 +12,10 @@
 // and function keys, Alt with a letter or digit) is code 0, then the key's scan code. Both back
 // ends turn what their device reports into these texts.
 
+// Keys that may wait at once, as in the PC's keyboard buffer. What a back end does with more is
+// its own: a terminal leaves them unread in the terminal, a window or a page drops them.
+inline constexpr std::size_t keyBufferSize = 16;
+
 // The control codes that Backspace, Tab, Enter and Esc type.
 inline constexpr std::uint8_t backspaceCode = 8;
 inline constexpr std::uint8_t tabCode = 9;

@@ -20,10 +20,10 @@
 #include <string_view>
 #include <vector>
 
-#include "host/keyboard_buffer.h"
 #include "host/signals.h"
 #include "services/cp437.h"
 #include "services/fatal.h"
+#include "services/pc_keyboard.h"
 #include "terminal/face_fit.h"
 #include "terminal/screen_refusal.h"
 

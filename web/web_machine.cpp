@@ -9,6 +9,7 @@
 #include <string>
 
 #include "picture/vga_glyphs.h"
+#include "services/pc_keyboard.h"
 #include "web/web_keys.h"
 
 // The page's side of each operation; web/page.js hands its object in as Module.page. (The
@@ -44,9 +45,6 @@ EM_ASYNC_JS(void, pageNeverWakes, (), { await new Promise(() => {}); })
 namespace {
 using std::chrono::duration;
 using std::chrono::nanoseconds;
-
-// Keys that may wait at once, as in the PC's keyboard buffer; more are dropped.
-constexpr std::size_t keyBufferSize = 16;
 
 // The canvas takes bytes in the order red, green, blue, alpha: as a little-endian word that is
 // 0xAABBGGRR. The colours are the PC's 16, opaque.

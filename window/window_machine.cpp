@@ -14,12 +14,12 @@
 #include <cstring>
 #include <ctime>
 
-#include "host/keyboard_buffer.h"
 #include "host/sdl_library.h"
 #include "host/signals.h"
 #include "host/standard_error.h"
 #include "picture/console_picture.h"
 #include "services/fatal.h"
+#include "services/pc_keyboard.h"
 #include "window/lost_display.h"
 #include "window/window_keys.h"
 
