@@ -39,9 +39,12 @@ bool displayPresent() {
 // The window when asked for; else the terminal when there is one or it was asked for; else a
 // window when a display is there; else the terminal back end, which says what is missing.
 std::unique_ptr<Machine> openMachine(TextConsole& console, const ClockOptions& options,
-                                     const WindowOptions& window, std::string& error) {
+                                     WindowOptions& window, std::string& error) {
   std::string noTerminal;
   if (options.window || (!options.terminal && !terminalUsable(noTerminal) && displayPresent())) {
+    // The icon is the clock's own big 12; drawn only for a window, so a terminal's start-up is
+    // not spent on it.
+    window.icon = renderIcon(findHourGlyph(12)->rows, 11, 128);
     return WindowMachine::open(console, window, error);
   }
   return TerminalMachine::open(console, options.muted, error);
@@ -80,8 +83,6 @@ int main(int argc, char** argv) {
     }
     window.glyphs = *glyphs;
   }
-  // The icon is the clock's own big 12.
-  window.icon = renderIcon(findHourGlyph(12)->rows, 11, 128);
 
   takeOverSignals();
   TextConsole console;
