@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,13 +73,7 @@ TEST_F(DaylightSaving, OnlyRealTimesShowAndTheNewHourChimesOnce) {
 
     // The device closes once all has been quiet for about 2 s; only then has the disk driver
     // written everything.
-    EXPECT_TRUE(session.waitFor(
-        [&] {
-          return std::filesystem::exists(audio.path()) && !processHasFileOpen(clock, audio.path());
-        },
-        8s))
-        << (std::filesystem::exists(audio.path()) ? "the audio device did not close"
-                                                  : "the audio device never opened");
+    expectAudioDeviceClosed(session, clock, audio.path());
     const HeardSound heard = splitIntoPieces(readDiskAudio(audio.path()));
     EXPECT_EQ(soundDifferences(chime, heard.pieces), "")
         << "heard: " << describeSound(heard.pieces);

@@ -3,15 +3,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/support/clock_in_tmux.h"
 #include "tests/support/sound_capture.h"
-
-using namespace std::chrono_literals;
 
 namespace {
 
@@ -64,13 +60,7 @@ TEST_F(FaceOnFakeTime, TopOfTheHourSoundsTheChimeOnce) {
 
   // The device opens for the chime and closes once all has been quiet for about 2 s; only then
   // has the disk driver written everything.
-  EXPECT_TRUE(session.waitFor(
-      [&] {
-        return std::filesystem::exists(audio.path()) && !processHasFileOpen(clock, audio.path());
-      },
-      8s))
-      << (std::filesystem::exists(audio.path()) ? "the audio device did not close"
-                                                : "the audio device never opened");
+  expectAudioDeviceClosed(session, clock, audio.path());
   EXPECT_TRUE(processRunning(clock)) << "the clock ended";
 
   // G, G, E flat: each note sounds for 7/8 of its 0.2, 0.2 and 0.5 s. Once only: the passes

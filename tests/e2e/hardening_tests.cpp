@@ -366,20 +366,8 @@ TEST_F(HardenedClock, NoSoundDeviceKeepsTheTimeAndTheFaceClean) {
         paneAroundClock(clockInPane(c.variables + " " + fakeTimeVariables(beforeTheHour), ""))));
     ASSERT_TRUE(sessions.back()->started()) << c.label << ": " << sessions.back()->startError();
   }
-  std::vector<std::map<int, Clock::time_point>> firstShown(cases.size());
-  while (Clock::now() - started < 8s) {
-    bool allThere = true;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-      if (const std::optional<int> shown = timeLineSeconds(sessions[i]->captureGrid())) {
-        firstShown[i].emplace(*shown, Clock::now());
-      }
-      allThere = allThere && firstShown[i].count(thirteenHundred + 4) > 0;
-    }
-    if (allThere) {
-      break;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
+  const std::vector<std::map<int, Clock::time_point>> firstShown =
+      firstShownSeconds(sessions, thirteenHundred + 4, started, 8s);
 
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].label);

@@ -12,9 +12,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/support/clock_in_tmux.h"
@@ -140,20 +138,8 @@ TEST_F(SdlSpeakerInTheClock, AHungDeviceNeitherStopsTheFaceNorTheEnd) {
     ASSERT_TRUE(sessions.back()->started()) << c.label << ": " << sessions.back()->startError();
   }
   const Clock::time_point started = Clock::now();
-  std::vector<std::map<int, Clock::time_point>> firstShown(cases.size());
-  while (Clock::now() - started < 10s) {
-    bool allThere = true;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-      if (const std::optional<int> shown = timeLineSeconds(sessions[i]->captureGrid())) {
-        firstShown[i].emplace(*shown, Clock::now());
-      }
-      allThere = allThere && firstShown[i].count(thirteenHundred + 4) > 0;
-    }
-    if (allThere) {
-      break;
-    }
-    std::this_thread::sleep_for(10ms);
-  }
+  const std::vector<std::map<int, Clock::time_point>> firstShown =
+      firstShownSeconds(sessions, thirteenHundred + 4, started, 10s);
 
   for (std::size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].label);

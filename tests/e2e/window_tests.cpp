@@ -1,7 +1,6 @@
 // The real window on a virtual display: what it says without one, and the face, the question and
 // a signal's exit status read back from screenshots of Xvfb.
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -70,11 +69,7 @@ class WindowClock {
     argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
     pid_ = fork();
     if (pid_ == 0) {
-      const int devNull = open("/dev/null", O_RDWR);
-      dup2(devNull, STDIN_FILENO);
-      dup2(devNull, STDOUT_FILENO);
-      dup2(devNull, STDERR_FILENO);
-      setenv("DISPLAY", display.c_str(), 1);
+      quietChildOnDisplay(display);
       unsetenv("WAYLAND_DISPLAY");
       setenv("SDL_AUDIODRIVER", "dummy", 1);
       setenv("TZ", "UTC", 1);
@@ -178,6 +173,34 @@ bool windowTestsCanRun(std::string& missing) {
   }
   return true;
 }
+
+// The same, and a window manager to carry out fullscreen, with xprop to read what it did.
+bool windowManagerTestsCanRun(std::string& missing) {
+  if (!windowTestsCanRun(missing)) {
+    return false;
+  }
+  if (!programInstalled("openbox") || !programInstalled("xprop")) {
+    missing = "openbox (a window manager) or xprop is not installed";
+    return false;
+  }
+  return true;
+}
+
+// A screen larger than the window, with a window manager on it to carry out fullscreen; the
+// manager only once the display has started.
+class ManagedDisplay {
+ public:
+  ManagedDisplay() : display_("1600x1000x24") {
+    if (!display_.name().empty()) {
+      manager_.emplace(display_.name());
+    }
+  }
+  const std::string& name() const { return display_.name(); }
+
+ private:
+  VirtualDisplay display_;
+  std::optional<WindowManager> manager_;
+};
 }  // namespace
 
 // The real window on a virtual display, read back from screenshots: the face in its colours, the
@@ -331,15 +354,11 @@ TEST(WindowBackEnd, ClosingAsksTheQuestionAndClosingAgainSaysFarewell) {
 // the largest whole factor, centred on black, pixel for pixel. Alt+Enter gives the window back.
 TEST(WindowBackEnd, F11FillsTheScreenWithTheExactPictureAndAltEnterGivesTheWindowBack) {
   std::string missing;
-  if (!windowTestsCanRun(missing)) {
+  if (!windowManagerTestsCanRun(missing)) {
     GTEST_SKIP() << missing;
   }
-  if (!programInstalled("openbox") || !programInstalled("xprop")) {
-    GTEST_SKIP() << "openbox (a window manager) or xprop is not installed";
-  }
-  const VirtualDisplay display("1600x1000x24");
+  const ManagedDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  const WindowManager manager(display.name());
   // A frozen wall clock: the face stays the golden one of 17:45:37.
   WindowClock clock(display.name(), "2024-03-05 17:45:37");
   const TextConsole golden = consoleOfFace(goldenFace("174537"));
@@ -433,15 +452,11 @@ TEST(WindowBackEnd, AResizedWindowKeepsAWholeFactorCentredOnBlack) {
 // --fullscreen: the window covers the screen from the start, the picture at a whole factor.
 TEST(WindowBackEnd, FullscreenOptionStartsCoveringTheScreen) {
   std::string missing;
-  if (!windowTestsCanRun(missing)) {
+  if (!windowManagerTestsCanRun(missing)) {
     GTEST_SKIP() << missing;
   }
-  if (!programInstalled("openbox") || !programInstalled("xprop")) {
-    GTEST_SKIP() << "openbox (a window manager) or xprop is not installed";
-  }
-  const VirtualDisplay display("1600x1000x24");
+  const ManagedDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  const WindowManager manager(display.name());
   WindowRun run;
   run.arguments = {"--window", "--mute", "--fullscreen"};
   WindowClock clock(display.name(), "2024-03-05 17:45:37", run);

@@ -5,8 +5,10 @@
 // checks they make of a pane.
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,16 @@ class ClockInTmuxTest : public ::testing::Test {
     EXPECT_TRUE(session.waitFor([&] { return timeLineSeconds(session.captureGrid()).has_value(); }))
         << "no Time line on the grid's row 1; the pane showed:\n"
         << session.lastCapture();
+  }
+
+  // Waits for the clock's audio device, the disk driver's file at `path`, to have opened and
+  // closed again.
+  static void expectAudioDeviceClosed(TmuxSession& session, pid_t clock, const std::string& path) {
+    EXPECT_TRUE(session.waitFor(
+        [&] { return std::filesystem::exists(path) && !processHasFileOpen(clock, path); },
+        std::chrono::seconds(8)))
+        << (std::filesystem::exists(path) ? "the audio device did not close"
+                                          : "the audio device never opened");
   }
 
   static void expectNothingAroundGrid(TmuxSession& session) {

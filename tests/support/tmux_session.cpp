@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -198,4 +199,24 @@ bool TmuxSession::waitForFace(const std::string& expected, std::string& differen
         return differences.empty();
       },
       timeout);
+}
+
+std::vector<std::map<int, Clock::time_point>> firstShownSeconds(
+    const std::vector<std::unique_ptr<TmuxSession>>& sessions, int lastSecond,
+    Clock::time_point started, std::chrono::milliseconds timeout) {
+  std::vector<std::map<int, Clock::time_point>> firstShown(sessions.size());
+  while (Clock::now() - started < timeout) {
+    bool allThere = true;
+    for (std::size_t i = 0; i < sessions.size(); ++i) {
+      if (const std::optional<int> shown = timeLineSeconds(sessions[i]->captureGrid())) {
+        firstShown[i].emplace(*shown, Clock::now());
+      }
+      allThere = allThere && firstShown[i].count(lastSecond) > 0;
+    }
+    if (allThere) {
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return firstShown;
 }

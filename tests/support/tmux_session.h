@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,3 +77,10 @@ class TmuxSession {
   std::string startError_;
   std::string lastCapture_;
 };
+
+// Several sessions side by side, each pane read in turn: when each second (from midnight) first
+// showed on each one's Time line. It stops once every pane has shown `lastSecond`, or when
+// `timeout` has passed since `started`.
+std::vector<std::map<int, std::chrono::steady_clock::time_point>> firstShownSeconds(
+    const std::vector<std::unique_ptr<TmuxSession>>& sessions, int lastSecond,
+    std::chrono::steady_clock::time_point started, std::chrono::milliseconds timeout);

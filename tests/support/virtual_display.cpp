@@ -99,14 +99,18 @@ std::optional<Screenshot> takeScreenshot(const std::string& display) {
   return parsePpm(run.out);
 }
 
+void quietChildOnDisplay(const std::string& display) {
+  const int devNull = open("/dev/null", O_RDWR);
+  dup2(devNull, STDIN_FILENO);
+  dup2(devNull, STDOUT_FILENO);
+  dup2(devNull, STDERR_FILENO);
+  setenv("DISPLAY", display.c_str(), 1);
+}
+
 WindowManager::WindowManager(const std::string& display) {
   pid_ = fork();
   if (pid_ == 0) {
-    const int devNull = open("/dev/null", O_RDWR);
-    dup2(devNull, STDIN_FILENO);
-    dup2(devNull, STDOUT_FILENO);
-    dup2(devNull, STDERR_FILENO);
-    setenv("DISPLAY", display.c_str(), 1);
+    quietChildOnDisplay(display);
     execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
     _exit(127);
   }

@@ -60,6 +60,10 @@ std::optional<Screenshot> parsePpm(const std::string& data);
 // The whole display as ImageMagick's import sees it; nothing when that fails.
 std::optional<Screenshot> takeScreenshot(const std::string& display);
 
+// For a child just forked to run an X client: its standard input and output on /dev/null, and
+// the display named for it.
+void quietChildOnDisplay(const std::string& display);
+
 // A window manager on the display (openbox), as a desktop has: it carries out a request for
 // fullscreen. It ends with the object.
 class WindowManager {
