@@ -5,10 +5,10 @@
 #include <string>
 
 #include "host/sdl_speaker.h"
-#include "host/shown_cells.h"
 #include "host/standard_error.h"
 #include "host/system_clock.h"
 #include "services/machine.h"
+#include "services/shown_cells.h"
 #include "services/text_console.h"
 #include "terminal/cell_writer.h"
 #include "terminal/key_decoder.h"

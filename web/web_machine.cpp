@@ -85,24 +85,15 @@ void WebMachine::present() {
   int left = consoleColumns + 1;
   int right = 0;
   const CellGlyphs& glyphs = vgaGlyphs();
-  for (int row = 1; row <= consoleRows; ++row) {
-    for (int column = 1; column <= consoleColumns; ++column) {
-      const Cell& cell = console_.cellAt(row, column);
-      Cell& shown = shown_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
-      if (shownValid_ && shown == cell) {
-        continue;
-      }
-      shown = cell;
-      const std::size_t corner = static_cast<std::size_t>((row - 1) * cellHeight) * pictureWidth +
-                                 static_cast<std::size_t>((column - 1) * cellWidth);
-      renderCell(cell, canvasColours, glyphs, 1, std::span(pixels_).subspan(corner), pictureWidth);
-      top = std::min(top, row);
-      bottom = std::max(bottom, row);
-      left = std::min(left, column);
-      right = std::max(right, column);
-    }
-  }
-  shownValid_ = true;
+  shown_.drawChanged(console_, [&](int row, int column, const Cell& cell) {
+    const std::size_t corner = static_cast<std::size_t>((row - 1) * cellHeight) * pictureWidth +
+                               static_cast<std::size_t>((column - 1) * cellWidth);
+    renderCell(cell, canvasColours, glyphs, 1, std::span(pixels_).subspan(corner), pictureWidth);
+    top = std::min(top, row);
+    bottom = std::max(bottom, row);
+    left = std::min(left, column);
+    right = std::max(right, column);
+  });
   if (bottom == 0) {
     return;
   }

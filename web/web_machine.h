@@ -6,6 +6,7 @@
 
 #include "picture/console_picture.h"
 #include "services/machine.h"
+#include "services/shown_cells.h"
 #include "services/text_console.h"
 
 // Runs the clock in a web page: the console is drawn into a 640x480 canvas, keys come from the
@@ -36,8 +37,7 @@ class WebMachine : public Machine {
   bool takeKeys();  // true when a key reached the console
 
   TextConsole& console_;
-  std::array<std::array<Cell, consoleColumns>, consoleRows> shown_{};
-  bool shownValid_ = false;
+  ShownCells shown_;
   // The canvas's pixels in its own byte order (red, green, blue, alpha), shared with the page.
   std::vector<std::uint32_t> pixels_;
 };

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "host/sdl_speaker.h"
-#include "host/shown_cells.h"
 #include "host/system_clock.h"
 #include "picture/cell_glyphs.h"
 #include "picture/console_picture.h"
 #include "picture/vga_glyphs.h"
 #include "services/machine.h"
+#include "services/shown_cells.h"
 #include "services/text_console.h"
 #include "window/picture_layout.h"
 
