@@ -26,9 +26,15 @@ template <typename DrawCell>
 bool ShownCells::drawChanged(const TextConsole& console, DrawCell drawCell) {
   bool changed = false;
   for (int row = 1; row <= consoleRows; ++row) {
+    const std::array<Cell, consoleColumns>& cells = console.rowAt(row);
+    std::array<Cell, consoleColumns>& shownRow = cells_[static_cast<std::size_t>(row - 1)];
+    // A second changes a few rows; the others are passed over whole.
+    if (valid_ && shownRow == cells) {
+      continue;
+    }
     for (int column = 1; column <= consoleColumns; ++column) {
-      const Cell& cell = console.cellAt(row, column);
-      Cell& shown = cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
+      const Cell& cell = cells[static_cast<std::size_t>(column - 1)];
+      Cell& shown = shownRow[static_cast<std::size_t>(column - 1)];
       if (valid_ && shown == cell) {
         continue;
       }

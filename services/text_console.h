@@ -42,6 +42,9 @@ class TextConsole {
   const Cell& cellAt(int row, int column) const {
     return cells_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column - 1)];
   }
+  const std::array<Cell, consoleColumns>& rowAt(int row) const {
+    return cells_[static_cast<std::size_t>(row - 1)];
+  }
   int cursorRow() const { return row_; }
   // Column 81 once a character went into column 80: the cursor stands past the row's end.
   int cursorColumn() const { return wrapPending_ ? consoleColumns + 1 : column_; }

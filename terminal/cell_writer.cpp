@@ -22,6 +22,13 @@ int gather(int character) {
   gathering->push_back(static_cast<char>(character));
   return character;
 }
+
+// A capability's bytes as the terminal is sent them, padding and all, added to `bytes`.
+void expandInto(std::string& bytes, const char* sequence) {
+  gathering = &bytes;
+  tputs(sequence, 1, gather);
+  gathering = nullptr;
+}
 }  // namespace
 
 bool CellWriter::start(int colours, int output) {
@@ -35,6 +42,8 @@ bool CellWriter::start(int colours, int output) {
   // A terminal that wraps at once after the last column scrolls when its last cell is written.
   scrollsAtLastCell_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   colours_ = colours;
+  keptMoves_ = {};
+  keptForegrounds_ = {};
   forget();
   // Colours only through the ANSI capabilities; a terminal with older ones is left to ncurses.
   const bool coloursSettable = setForeground_ != nullptr && setBackground_ != nullptr;
@@ -46,20 +55,28 @@ void CellWriter::append(const char* sequence) {
   if (sequence == nullptr) {
     return;
   }
-  gathering = &pending_;
-  tputs(sequence, 1, gather);
-  gathering = nullptr;
+  expandInto(pending_, sequence);
+}
+
+const std::string& CellWriter::expandedMove(int row, int column) {
+  KeptMove& kept =
+      keptMoves_[static_cast<std::size_t>((row + 1) * 41 + column) % keptMoves_.size()];
+  if (kept.row != row || kept.column != column) {
+    kept.bytes.clear();
+    expandInto(kept.bytes,
+               row < 0 ? tiparm(moveToColumn_, column) : tiparm(moveCursor_, row, column));
+    kept.row = row;
+    kept.column = column;
+  }
+  return kept.bytes;
 }
 
 void CellWriter::moveTo(int row, int column) {
   if (row == cursorRow_ && column == cursorColumn_) {
     return;
   }
-  if (row == cursorRow_ && cursorColumn_ >= 0 && moveToColumn_ != nullptr) {
-    append(tiparm(moveToColumn_, column));
-  } else {
-    append(tiparm(moveCursor_, row, column));
-  }
+  const bool sameRow = row == cursorRow_ && cursorColumn_ >= 0 && moveToColumn_ != nullptr;
+  pending_ += expandedMove(sameRow ? -1 : row, column);
   cursorRow_ = row;
   cursorColumn_ = column;
 }
@@ -80,7 +97,15 @@ void CellWriter::setPen(int foreground, bool bold) {
     penBold_ = true;
   }
   if (colours_ > 0 && foreground >= 0 && foreground != penForeground_) {
-    append(tiparm(setForeground_, foreground));
+    if (static_cast<std::size_t>(foreground) < keptForegrounds_.size()) {
+      std::string& kept = keptForegrounds_[static_cast<std::size_t>(foreground)];
+      if (kept.empty()) {
+        expandInto(kept, tiparm(setForeground_, foreground));
+      }
+      pending_ += kept;
+    } else {
+      append(tiparm(setForeground_, foreground));
+    }
     penForeground_ = foreground;
   }
 }

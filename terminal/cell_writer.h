@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <string>
 
 // Writes the cells that changed since the last update straight to the terminal, with the
@@ -40,6 +41,7 @@ class CellWriter {
   void moveTo(int row, int column);
   void setPen(int foreground, bool bold);
   void append(const char* capability);
+  const std::string& expandedMove(int row, int column);
 
   // The terminal's capabilities, nullptr where it has none.
   const char* moveCursor_ = nullptr;
@@ -63,4 +65,15 @@ class CellWriter {
   int penForeground_ = -1;
   bool penBold_ = false;
   bool dirty_ = false;  // something was written since the last handBack()
+
+  // Expanding a capability (tiparm, then tputs) costs more than all the rest of a second's
+  // update, and the same few moves and colours come back every second: they are kept expanded.
+  // A move to a column of the same row is kept with row -1.
+  struct KeptMove {
+    int row = -2;
+    int column = -2;
+    std::string bytes;
+  };
+  std::array<KeptMove, 64> keptMoves_{};
+  std::array<std::string, 16> keptForegrounds_{};
 };
