@@ -108,6 +108,34 @@ TEST_F(CellWriterTest, SetsThePenOnceAndThenOnlyWhatChanges) {
   EXPECT_EQ(terminal.sent(), "\x1b[3;25H\x1b[m\x0f\x1b[40m\x1b[92m8");
 }
 
+TEST_F(CellWriterTest, MovesComeBackRightAfterOtherPlacesWereVisited) {
+  WriterOnPipe terminal("tmux-256color", 256, 34, 80);
+  ASSERT_TRUE(terminal.started());
+  CellWriter& writer = terminal.writer;
+  // Every second moves to the same few places; between them come places the writer has not
+  // seen, and a return to one must be to that place again.
+  struct Place {
+    int row;
+    int column;
+    const char* move;
+  };
+  const Place places[] = {
+      {0, 0, "\x1b[1;1H"},   {0, 64, "\x1b[65G"},  {1, 23, "\x1b[2;24H"}, {0, 0, "\x1b[1;1H"},
+      {1, 23, "\x1b[2;24H"}, {9, 3, "\x1b[10;4H"}, {9, 70, "\x1b[71G"},   {0, 0, "\x1b[1;1H"},
+  };
+  std::string expected;
+  for (const Place& place : places) {
+    EXPECT_TRUE(writer.put(place.row, place.column, L'x', 11, false));
+    expected += place.move;
+    if (expected.size() == std::string_view(places[0].move).size()) {
+      expected += "\x1b[m\x0f\x1b[40m\x1b[93m";
+    }
+    expected += 'x';
+  }
+  writer.flush();
+  EXPECT_EQ(terminal.sent(), expected);
+}
+
 TEST_F(CellWriterTest, EightColoursShowTheBrightHalfInBold) {
   WriterOnPipe terminal("linux", 8, 25, 80);
   ASSERT_TRUE(terminal.started());
