@@ -1,13 +1,15 @@
 #!/usr/bin/env python3
 """Runs blockclock and tty-clock side by side in tmux and compares what they cost.
 
-Three clocks run at once: blockclock with the machine's default audio driver, blockclock with
-SDL_AUDIODRIVER=dummy, and tty-clock -s -c (when installed). Not muted: the sound is part of the
-cost. Measured for each, in one run:
+Four clocks run at once: blockclock with the machine's default audio driver, blockclock with
+SDL_AUDIODRIVER=dummy, tty-clock -s -c (when installed), and limit_clock.c beside this script,
+a clock of libc alone that shows what the least is. Not muted: the sound is part of the cost.
+Measured for each, in one run:
 
   quiet    CPU (% of one core), wake-ups a second, system calls a second (strace), bytes a
            second to the terminal, resident and private dirty memory, threads, and how late each
-           new second reaches the screen;
+           new second reaches the terminal (a second copy of each clock on a pty of the
+           script's own, whose output is timed as it arrives);
   start-up from exec to the whole face on screen (libfaketime holds the time still, so the face
            is known in advance);
   chime    the same across the top of the hour (libfaketime from hh:59:57): the figures over the
@@ -17,14 +19,19 @@ Usage: bench/compare_clocks.py [--seconds N] [--binary PATH]
 """
 
 import argparse
+import fcntl
 import glob
 import os
+import pty
+import select
 import shutil
 import signal
 import statistics
+import struct
 import subprocess
 import sys
 import tempfile
+import termios
 import threading
 import time
 from concurrent.futures import ThreadPoolExecutor
@@ -88,6 +95,50 @@ class Pane:
             os.unlink(self.gate)
 
 
+class PtyClock:
+    """One clock on a pty of this script's own, not drawn anywhere: each burst of its output is
+    timed as it arrives, which is when a terminal would have it to show."""
+
+    def __init__(self, command, variables=""):
+        self.bursts = []  # wall time at which each burst of output began
+        script = f"exec env LANG=C.UTF-8 TERM=tmux-256color TZ=UTC {variables} {command}"
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", HEIGHT, WIDTH, 0, 0))
+            os.execv("/bin/sh", ["sh", "-c", script])
+        self.thread = threading.Thread(target=self.read, daemon=True)
+        self.thread.start()
+
+    def read(self):
+        last = 0.0
+        while True:
+            try:
+                ready, _, _ = select.select([self.fd], [], [], 1)
+                if not ready:
+                    continue
+                arrived = time.time()
+                if not os.read(self.fd, 65536):
+                    return
+            except OSError:
+                return  # the clock has ended
+            if arrived - last > 0.2:  # the rest of one update comes within microseconds
+                self.bursts.append(arrived)
+            last = arrived
+
+    def delays(self, due_phase, after=0.0):
+        """How late each update after `after` came, past the moment in the second it was due."""
+        return [(moment - due_phase) % 1.0 for moment in self.bursts if moment > after]
+
+    def close(self):
+        try:
+            os.kill(self.pid, signal.SIGTERM)
+            os.waitpid(self.pid, 0)
+        except OSError:
+            pass
+        self.thread.join(2)
+        os.close(self.fd)
+
+
 def tasks(pid):
     """For each thread: CPU nanoseconds, and how often it went to sleep, which is how often it
     woke (being preempted is not counted)."""
@@ -130,6 +181,7 @@ class Sampler:
         self.seen = {}
         self.threads = []  # (moment, count)
         self.stopping = threading.Event()
+        self.look()  # the figures from here on: what the clock spent before is not counted
         self.thread = threading.Thread(target=self.run, daemon=True)
         self.thread.start()
 
@@ -154,20 +206,62 @@ class Sampler:
         self.look()
 
 
+def perf_usable():
+    """Whether perf can count another process's processor time here."""
+    if not shutil.which("perf"):
+        return False
+    probe = subprocess.run(["perf", "stat", "-e", "task-clock", "-x,", "true"],
+                           capture_output=True, text=True)
+    return probe.returncode == 0
+
+
+class CpuCounter:
+    """The processor time of every thread of a process over a window, with perf when it can
+    (threads that begin and end between two looks of the sampler are counted too), else from
+    what the sampler saw."""
+
+    use_perf = None
+
+    def __init__(self, pid, sampler):
+        if CpuCounter.use_perf is None:
+            CpuCounter.use_perf = perf_usable()
+        self.sampler = sampler
+        self.before = sampler.totals()[0]
+        self.perf = None
+        if CpuCounter.use_perf:
+            self.output = tempfile.NamedTemporaryFile(prefix="bench-perf-", delete=False).name
+            self.perf = subprocess.Popen(["perf", "stat", "-e", "task-clock", "-x,", "-o",
+                                          self.output, "-p", str(pid)],
+                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def seconds(self):
+        """Stops the count; the processor seconds it found."""
+        if self.perf is None:
+            return self.sampler.totals()[0] - self.before
+        self.perf.send_signal(signal.SIGINT)
+        self.perf.wait()
+        with open(self.output) as summary:
+            lines = [line.split(",") for line in summary if "task-clock" in line]
+        os.unlink(self.output)
+        return float(lines[0][0]) / 1000 if lines else float("nan")
+
+
 def measure_window(pane, seconds):
     """CPU, wake-ups and bytes a second over the next `seconds`, and the threads over them."""
     sampler = Sampler(pane.pid)
-    cpu_before, wakeups_before = sampler.totals()
+    wakeups_before = sampler.totals()[1]
+    counter = CpuCounter(pane.pid, sampler)
     started = time.monotonic()
     pane.start_counting_output()
     time.sleep(seconds)
     written = pane.stop_counting_output()
     sampler.stop()
+    cpu = counter.seconds()
     wall = time.monotonic() - started
-    cpu, wakeups = sampler.totals()
+    wakeups = sampler.totals()[1]
     rss, dirty = memory(pane.pid)
     return {
-        "cpu": 100 * (cpu - cpu_before) / wall,
+        "cpu": 100 * cpu / wall,
         "wakeups": (wakeups - wakeups_before) / wall,
         "bytes": written / wall,
         "rss": rss,
@@ -194,25 +288,6 @@ def system_calls_a_second(pid, seconds):
         if fields and fields[-1] == "total":
             return int(fields[3]) / seconds
     return 0.0
-
-
-def screen_change_delays(pane, seconds, due_phase):
-    """How late each change of the screen comes after the moment it was due.
-
-    A clock's screen changes once a second; due_phase is where in the second the change is due
-    (0.5 for blockclock, whose rounded time of day turns at the half second; 0 for a clock that
-    truncates). Polls capture-pane against the wall clock.
-    """
-    delays = []
-    last = pane.capture()
-    end = time.time() + seconds
-    while time.time() < end:
-        screen = pane.capture()
-        seen = time.time()
-        if screen != last:
-            last = screen
-            delays.append((seen - due_phase) % 1.0)
-    return delays
 
 
 def esc_delays(pane, tries):
@@ -266,6 +341,7 @@ def chime_run(clocks, with_strace):
     fake = f"LD_PRELOAD={faketime_library()} FAKETIME='+{offset}' FAKETIME_DONT_FAKE_MONOTONIC=1"
     panes = {name: Pane(name, command, f"{variables} {fake}")
              for name, (command, variables, _) in clocks.items()}
+    timed = None if with_strace else PtyClock(clocks["blockclock"][0], fake)
     # The top of the hour on the faked clock, in this process's wall time.
     fake_now = time.time() + offset
     hour_at = time.time() + (3600 - fake_now % 3600) % 3600
@@ -277,15 +353,16 @@ def chime_run(clocks, with_strace):
                            for name, pane in panes.items()}
                 return {name: {"syscalls": future.result()} for name, future in futures.items()}
         results = {}
-        with ThreadPoolExecutor(len(panes) + 1) as pool:
-            seen = pool.submit(hour_shown, panes["blockclock"], hour_at + 12)
+        with ThreadPoolExecutor(len(panes)) as pool:
             futures = {name: pool.submit(measure_window, pane, CHIME_SECONDS)
                        for name, pane in panes.items()}
             for name, future in futures.items():
                 results[name] = future.result()
-            shown_at = seen.result()
-        # blockclock's hh:00:00 is due half a second before the hour, its rounding turning there.
-        results["blockclock"]["hour_late"] = (shown_at - (hour_at - 0.5)) if shown_at else None
+        # blockclock's hh:00:00 is due half a second before the hour, its rounding turning there;
+        # it is the first update after the one before it.
+        hour_due = hour_at - 0.5
+        late = [moment - hour_due for moment in timed.bursts if moment > hour_due - 0.3]
+        results["blockclock"]["hour_late"] = late[0] if late else None
         # The chime starts with the hh:00:00 pass.
         for name, result in results.items():
             result["one_thread_after"] = back_to_one_thread(result["thread_times"], hour_at - 0.5)
@@ -293,16 +370,8 @@ def chime_run(clocks, with_strace):
     finally:
         for pane in panes.values():
             pane.close()
-
-
-def hour_shown(pane, give_up_at):
-    """The wall time at which the pane was first seen showing Time: hh:00:00 (when the capture
-    came back, as for the new seconds of the quiet run)."""
-    while time.time() < give_up_at:
-        if ":00:00" in pane.tmux("capture-pane", "-p", "-t", "bench"):
-            return time.time()
-        time.sleep(0.001)
-    return None
+        if timed:
+            timed.close()
 
 
 def back_to_one_thread(thread_times, chime_at):
@@ -338,13 +407,22 @@ def main():
     if shutil.which("tty-clock"):
         clocks["tty-clock"] = ("tty-clock -s -c", "", 0.0)
     else:
-        print("tty-clock is not installed (apt-get install tty-clock): blockclock alone")
+        print("tty-clock is not installed (apt-get install tty-clock): no reference clock")
+    built = tempfile.mkdtemp(prefix="bench-limit-")
+    limit = os.path.join(built, "limit_clock")
+    subprocess.run(["cc", "-O2", "-o", limit,
+                    os.path.join(os.path.dirname(os.path.abspath(__file__)), "limit_clock.c")],
+                   check=True)
+    clocks["limit"] = (limit, "", 0.5)
 
     print(f"quiet run of {args.seconds:.0f} s ...", file=sys.stderr)
     panes = {name: Pane(name, command, variables)
              for name, (command, variables, _) in clocks.items()}
+    timed = {name: PtyClock(command, variables)
+             for name, (command, variables, _) in clocks.items()}
     try:
         time.sleep(2)  # past start-up
+        quiet_began = time.time()
         with ThreadPoolExecutor(len(panes)) as pool:
             futures = {name: pool.submit(measure_window, pane, args.seconds)
                        for name, pane in panes.items()}
@@ -353,14 +431,14 @@ def main():
                        for name, pane in panes.items()}
             for name, future in futures.items():
                 quiet[name]["syscalls"] = future.result()
-            futures = {name: pool.submit(screen_change_delays, pane, 20, clocks[name][2])
-                       for name, pane in panes.items()}
-            for name, future in futures.items():
-                quiet[name]["delays"] = future.result()
+        for name, clock in timed.items():
+            quiet[name]["delays"] = clock.delays(clocks[name][2], after=quiet_began)
         esc = esc_delays(panes["blockclock"], 5)
     finally:
         for pane in panes.values():
             pane.close()
+        for clock in timed.values():
+            clock.close()
 
     print("start-up ...", file=sys.stderr)
     starts = {name: start_up(name, command, variables, STARTS)
@@ -390,7 +468,8 @@ def main():
         print()
         print(title.ljust(40) + "".join(name.rjust(18) for name in names)
               + ("     ratio" if reference else ""))
-        row("CPU (% of one core)", {n: r["cpu"] for n, r in results.items()}, "%", 4)
+        method = "perf" if CpuCounter.use_perf else "schedstat"
+        row(f"CPU (% of one core, {method})", {n: r["cpu"] for n, r in results.items()}, "%", 4)
         row("wake-ups a second", {n: r["wakeups"] for n, r in results.items()}, "", 1)
         row("system calls a second", {n: r["syscalls"] for n, r in results.items()}, "", 1)
         row("written to the terminal", {n: r["bytes"] for n, r in results.items()}, "B/s", 1)

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cwchar>
 
 namespace {
@@ -44,6 +43,7 @@ bool CellWriter::start(int colours, int output) {
   colours_ = colours;
   keptMoves_ = {};
   keptForegrounds_ = {};
+  keptCharacters_ = {};
   forget();
   // Colours only through the ANSI capabilities; a terminal with older ones is left to ncurses.
   const bool coloursSettable = setForeground_ != nullptr && setBackground_ != nullptr;
@@ -110,20 +110,28 @@ void CellWriter::setPen(int foreground, bool bold) {
   }
 }
 
+void CellWriter::appendCharacter(wchar_t character) {
+  KeptCharacter& kept =
+      keptCharacters_[static_cast<std::size_t>(character) % keptCharacters_.size()];
+  if (kept.length == 0 || kept.character != character) {
+    std::mbstate_t state{};
+    kept.length = std::wcrtomb(kept.bytes, character, &state);
+    if (kept.length == static_cast<std::size_t>(-1)) {
+      kept.bytes[0] = ' ';  // a character the locale cannot write
+      kept.length = 1;
+    }
+    kept.character = character;
+  }
+  pending_.append(kept.bytes, kept.length);
+}
+
 bool CellWriter::put(int row, int column, wchar_t character, int foreground, bool bold) {
   if (scrollsAtLastCell_ && row == screenRows_ - 1 && column == screenColumns_ - 1) {
     return false;
   }
   moveTo(row, column);
   setPen(foreground, bold);
-  char bytes[MB_LEN_MAX];
-  std::mbstate_t state{};
-  const std::size_t length = std::wcrtomb(bytes, character, &state);
-  if (length == static_cast<std::size_t>(-1)) {
-    pending_ += ' ';
-  } else {
-    pending_.append(bytes, length);
-  }
+  appendCharacter(character);
   dirty_ = true;
   // After the last column the terminal may or may not have moved on: the next cell says where
   // it goes.

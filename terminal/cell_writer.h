@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <climits>
+#include <cstddef>
 #include <string>
 
 // Writes the cells that changed since the last update straight to the terminal, with the
@@ -42,6 +44,7 @@ class CellWriter {
   void setPen(int foreground, bool bold);
   void append(const char* capability);
   const std::string& expandedMove(int row, int column);
+  void appendCharacter(wchar_t character);
 
   // The terminal's capabilities, nullptr where it has none.
   const char* moveCursor_ = nullptr;
@@ -76,4 +79,11 @@ class CellWriter {
   };
   std::array<KeptMove, 64> keptMoves_{};
   std::array<std::string, 16> keptForegrounds_{};
+  // The locale's bytes of the characters seen, kept for the same reason: the face has few.
+  struct KeptCharacter {
+    wchar_t character = 0;
+    std::size_t length = 0;
+    char bytes[MB_LEN_MAX] = {};
+  };
+  std::array<KeptCharacter, 64> keptCharacters_{};
 };

@@ -219,6 +219,12 @@ bool TerminalMachine::start(bool muted, std::string& error) {
   const sigset_t signals =
       signalsMeaning({SignalMeaning::ends, SignalMeaning::resizes, SignalMeaning::resumes});
   signalFd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (signalFd_ < 0 || !events_.start(STDIN_FILENO, signalFd_)) {
+    // Without them no key, resize or signal would ever reach the clock.
+    error = whyDescriptorRefused(errno);
+    restore();
+    return false;
+  }
   handleResize();
   return true;
 }
@@ -434,25 +440,23 @@ void TerminalMachine::waitUntil(Instant deadline) {
       timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
       timeoutPointer = &timeout;
     }
-    const bool room = console_.keysWaiting() < keyBufferSize;
-    pollfd watched[2] = {{STDIN_FILENO, static_cast<short>(room ? POLLIN : 0), 0},
-                         {signalFd_, POLLIN, 0}};
-    const int ready = ppoll(watched, 2, timeoutPointer, nullptr);
-    if (ready < 0) {
+    events_.watchInput(console_.keysWaiting() < keyBufferSize);
+    WaitEnded ended;
+    if (!events_.wait(timeoutPointer, ended)) {
       if (errno == EINTR) {
         continue;
       }
       exitProgram(1);
     }
-    if ((watched[1].revents & POLLIN) != 0) {
+    if (ended.signal) {
       handleSignal();
       return;  // a resize or a continue: show the face again at once
     }
-    if ((watched[0].revents & POLLIN) != 0) {
+    if (ended.input) {
       if (readInput()) {
         return;
       }
-    } else if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    } else if (ended.hangup) {
       exitProgram(1);
     }
   }
