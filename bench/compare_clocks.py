@@ -6,15 +6,18 @@ SDL_AUDIODRIVER=dummy, tty-clock -s -c (when installed), and limit_clock.c besid
 a clock of libc alone that shows what the least is. Not muted: the sound is part of the cost.
 Measured for each, in one run:
 
-  quiet    CPU (% of one core), wake-ups a second, system calls a second (strace), bytes a
-           second to the terminal, resident and private dirty memory, threads, and how late each
-           new second reaches the terminal (a second copy of each clock on a pty of the
-           script's own, whose output is timed as it arrives);
+  quiet    CPU (% of one core; counted by perf where it can be, which also sees threads that
+           begin and end between two looks, else from each thread's schedstat), wake-ups a
+           second, system calls a second (strace), bytes a second to the terminal, resident and
+           private dirty memory, threads, and how late each new second reaches the terminal (a
+           second copy of each clock on a pty of the script's own, whose output is timed as it
+           arrives);
   start-up from exec to the whole face on screen (libfaketime holds the time still, so the face
            is known in advance);
   chime    the same across the top of the hour (libfaketime from hh:59:57): the figures over the
            chime, how late hh:00:00 came, and when the clock was back to one thread.
 
+Needs tmux, strace, libfaketime and a C compiler; perf and tty-clock where they are installed.
 Usage: bench/compare_clocks.py [--seconds N] [--binary PATH]
 """
 

@@ -7,7 +7,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
 
 // term.h defines a macro for every terminal capability (lines, columns, bell ...): no name
 // here may be one of them.
@@ -60,18 +59,11 @@ std::string sizeTooLarge() {
 }
 }  // namespace
 
-std::string whyDescriptorRefused(int error) {
-  if (error == EMFILE || error == ENFILE) {
-    return "out of file descriptors (the limit of open files is too low)";
-  }
-  return std::strerror(error);
-}
-
 std::string whyCursesRefused(const char* term) {
   // Reading the terminal type's description takes a descriptor of its own.
   const int probe = fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
   if (probe < 0 && (errno == EMFILE || errno == ENFILE)) {
-    return whyDescriptorRefused(errno);
+    return "out of file descriptors (the limit of open files is too low)";
   }
   if (probe >= 0) {
     close(probe);

@@ -7,6 +7,3 @@
 // COLUMNS), or a terminal type with no description. Asked at once, while what the failed start
 // holds is still held.
 std::string whyCursesRefused(const char* term);
-
-// Why a descriptor the clock needs could not be made, from the errno of the call that failed.
-std::string whyDescriptorRefused(int error);

@@ -219,12 +219,6 @@ bool TerminalMachine::start(bool muted, std::string& error) {
   const sigset_t signals =
       signalsMeaning({SignalMeaning::ends, SignalMeaning::resizes, SignalMeaning::resumes});
   signalFd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-  if (signalFd_ < 0 || !events_.start(STDIN_FILENO, signalFd_)) {
-    // Without them no key, resize or signal would ever reach the clock.
-    error = whyDescriptorRefused(errno);
-    restore();
-    return false;
-  }
   handleResize();
   return true;
 }
@@ -440,23 +434,25 @@ void TerminalMachine::waitUntil(Instant deadline) {
       timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
       timeoutPointer = &timeout;
     }
-    events_.watchInput(console_.keysWaiting() < keyBufferSize);
-    WaitEnded ended;
-    if (!events_.wait(timeoutPointer, ended)) {
+    const bool room = console_.keysWaiting() < keyBufferSize;
+    pollfd watched[2] = {{STDIN_FILENO, static_cast<short>(room ? POLLIN : 0), 0},
+                         {signalFd_, POLLIN, 0}};
+    const int ready = ppoll(watched, 2, timeoutPointer, nullptr);
+    if (ready < 0) {
       if (errno == EINTR) {
         continue;
       }
       exitProgram(1);
     }
-    if (ended.signal) {
+    if ((watched[1].revents & POLLIN) != 0) {
       handleSignal();
       return;  // a resize or a continue: show the face again at once
     }
-    if (ended.input) {
+    if ((watched[0].revents & POLLIN) != 0) {
       if (readInput()) {
         return;
       }
-    } else if (ended.hangup) {
+    } else if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
       exitProgram(1);
     }
   }

@@ -11,7 +11,6 @@
 #include "services/shown_cells.h"
 #include "services/text_console.h"
 #include "terminal/cell_writer.h"
-#include "terminal/event_wait.h"
 #include "terminal/key_decoder.h"
 
 // Whether standard input and output are a terminal that can show the clock; when they are not,
@@ -58,7 +57,6 @@ class TerminalMachine : public Machine {
   KeyDecoder decoder_;
   void* screen_ = nullptr;  // the ncurses SCREEN, kept opaque so only the .cpp sees curses
   int signalFd_ = -1;
-  EventWait events_;
   ShownCells shown_;
   CellWriter cellWriter_;
   // ncurses draws the whole screen after a repaint, the writer the updates in between.

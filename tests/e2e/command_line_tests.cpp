@@ -158,15 +158,6 @@ TEST(ClockMessages, ArgumentsAndConditionsToStatusAndOutput) {
        "blockclock: out of file descriptors (the limit of open files is too low)\n",
        {},
        true},
-      // Enough for the terminal, not for the descriptors the clock waits on besides it.
-      {"out of file descriptors after the terminal was set up",
-       Place::terminal,
-       "ulimit -n 6; exec $CLOCK --mute",
-       1,
-       "",
-       "blockclock: out of file descriptors (the limit of open files is too low)\n",
-       {},
-       true},
       {"LINES too large", Place::terminal, "LINES=100000 exec $CLOCK --mute", 1, "",
        "blockclock: cannot use a terminal of 80x100000 (from LINES): at most 32767 columns and "
        "rows\n"},

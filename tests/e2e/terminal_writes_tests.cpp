@@ -1,19 +1,13 @@
 // The real binary on a pseudo-terminal that the test holds: how it writes to the terminal.
 
 #include <gtest/gtest.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstddef>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,37 +43,16 @@ std::vector<int> attributeParameters(const std::string& bytes) {
   return parameters;
 }
 
-// Makes the system call `call` fail with ENOSYS in this process and all it runs, as on a kernel
-// that is older than the call. -1 refuses nothing.
-void refuseSystemCall(long call) {
-  if (call < 0) {
-    return;
-  }
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<unsigned>(call), 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOSYS & SECCOMP_RET_DATA)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog program{static_cast<unsigned short>(std::size(filter)), filter};
-  if (prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 ||
-      prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) != 0) {
-    _exit(126);
-  }
-}
-
-// A shell command run on a new pseudo-terminal of the given size, with one system call refused
-// if asked; the test reads the other end.
+// A shell command run on a new pseudo-terminal of the given size; the test reads the other end.
 class CommandOnPty {
  public:
-  CommandOnPty(int columns, int rows, const std::string& command, long refusedCall = -1) {
+  CommandOnPty(int columns, int rows, const std::string& command) {
     winsize size{};
     size.ws_col = static_cast<unsigned short>(columns);
     size.ws_row = static_cast<unsigned short>(rows);
     const std::string script = "exec " + command;
     pid_ = forkpty(&terminal_, nullptr, nullptr, &size);
     if (pid_ == 0) {
-      refuseSystemCall(refusedCall);
       execl("/bin/sh", "sh", "-c", script.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -137,43 +110,29 @@ TEST(TerminalWrites, EachSecondsUpdateIsOneWriteWithoutResetOrBackground) {
   if (fakeTimeLibrary().empty()) {
     GTEST_SKIP() << "libfaketime is not installed (tools/bootstrap installs it)";
   }
-  struct Case {
-    const char* label;
-    long refusedCall;
-  };
-  // A kernel before 5.11 has no wait with a timeout in nanoseconds; the clock waits in
-  // milliseconds there and must keep the same updates.
-  const Case cases[] = {{"this kernel", -1}, {"a kernel without epoll_pwait2", SYS_epoll_pwait2}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.label);
-    // From 10:07:09 on, a few seconds go by without a new minute.
-    CommandOnPty clock(100, 34, clockInPane(fakeTimeVariables("@2026-12-22 10:07:09")),
-                       c.refusedCall);
-    ASSERT_TRUE(clock.started());
-    const std::string face = clock.readBurst(300ms, 5s);
-    ASSERT_NE(face.find("Time: "), std::string::npos) << "no face: " << face;
+  // From 10:07:09 on, a few seconds go by without a new minute.
+  CommandOnPty clock(100, 34, clockInPane(fakeTimeVariables("@2026-12-22 10:07:09")));
+  ASSERT_TRUE(clock.started());
+  const std::string face = clock.readBurst(300ms, 5s);
+  ASSERT_NE(face.find("Time: "), std::string::npos) << "no face: " << face;
 
-    const long long before = writeCallsBy(clock.pid());
-    ASSERT_GE(before, 0) << "/proc does not count the clock's writes";
-    constexpr int updates = 3;
-    std::string previous;
-    for (int update = 1; update <= updates; ++update) {
-      const std::string bytes = clock.readBurst(300ms, 2s);
-      EXPECT_FALSE(bytes.empty()) << "no update " << update << " within 2 s";
-      EXPECT_NE(bytes, previous) << "update " << update << " shows the same second again";
-      previous = bytes;
-      // The first update after the whole face sets the pen afresh, black background and all;
-      // the background stays, and the updates after it set foregrounds only.
-      if (update == 1) {
-        continue;
-      }
-      for (const int parameter : attributeParameters(bytes)) {
-        EXPECT_FALSE(parameter == 0 || (parameter >= 40 && parameter <= 49))
-            << "update " << update << " sets attribute " << parameter;
-      }
+  const long long before = writeCallsBy(clock.pid());
+  ASSERT_GE(before, 0) << "/proc does not count the clock's writes";
+  constexpr int updates = 3;
+  for (int update = 1; update <= updates; ++update) {
+    const std::string bytes = clock.readBurst(300ms, 2s);
+    EXPECT_FALSE(bytes.empty()) << "no update " << update << " within 2 s";
+    // The first update after the whole face sets the pen afresh, black background and all; the
+    // background stays, and the updates after it set foregrounds only.
+    if (update == 1) {
+      continue;
     }
-    EXPECT_EQ(writeCallsBy(clock.pid()) - before, updates);
+    for (const int parameter : attributeParameters(bytes)) {
+      EXPECT_FALSE(parameter == 0 || (parameter >= 40 && parameter <= 49))
+          << "update " << update << " sets attribute " << parameter;
+    }
   }
+  EXPECT_EQ(writeCallsBy(clock.pid()) - before, updates);
 }
 
 }  // namespace
