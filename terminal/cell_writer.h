@@ -69,8 +69,8 @@ class CellWriter {
   bool penBold_ = false;
   bool dirty_ = false;  // something was written since the last handBack()
 
-  // Expanding a capability (tiparm, then tputs) costs more than all the rest of a second's
-  // update, and the same few moves and colours come back every second: they are kept expanded.
+  // Expanding a capability (tiparm, then tputs) was a third of what a second's update cost,
+  // and the same few moves and colours come back every second: they are kept expanded.
   // A move to a column of the same row is kept with row -1.
   struct KeptMove {
     int row = -2;

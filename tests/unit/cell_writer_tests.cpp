@@ -136,6 +136,22 @@ TEST_F(CellWriterTest, MovesComeBackRightAfterOtherPlacesWereVisited) {
   EXPECT_EQ(terminal.sent(), expected);
 }
 
+TEST_F(CellWriterTest, CharactersComeOutRightWhateverCameBefore) {
+  WriterOnPipe terminal("tmux-256color", 256, 34, 80);
+  ASSERT_TRUE(terminal.started());
+  CellWriter& writer = terminal.writer;
+  // A space, a double-line tee and a block, then each again after the others.
+  const wchar_t characters[] = {L' ', L'\u2560', L' ', L'\u2588', L'\u2560', L' ', L'\u2588'};
+  int column = 0;
+  for (const wchar_t character : characters) {
+    EXPECT_TRUE(writer.put(0, column++, character, 11, false));
+  }
+  writer.flush();
+  EXPECT_EQ(terminal.sent(),
+            "\x1b[1;1H\x1b[m\x0f\x1b[40m\x1b[93m \xe2\x95\xa0 \xe2\x96\x88\xe2\x95\xa0 "
+            "\xe2\x96\x88");
+}
+
 TEST_F(CellWriterTest, EightColoursShowTheBrightHalfInBold) {
   WriterOnPipe terminal("linux", 8, 25, 80);
   ASSERT_TRUE(terminal.started());
