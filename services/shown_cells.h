@@ -2,8 +2,12 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
+#include <type_traits>
 
 #include "services/text_console.h"
+
+static_assert(std::has_unique_object_representations_v<Cell>, "cells compare as their bytes");
 
 // What a back end last presented of the console, so that only the cells that changed reach the
 // screen.
@@ -28,8 +32,8 @@ bool ShownCells::drawChanged(const TextConsole& console, DrawCell drawCell) {
   for (int row = 1; row <= consoleRows; ++row) {
     const std::array<Cell, consoleColumns>& cells = console.rowAt(row);
     std::array<Cell, consoleColumns>& shownRow = cells_[static_cast<std::size_t>(row - 1)];
-    // A second changes a few rows; the others are passed over whole.
-    if (valid_ && shownRow == cells) {
+    // A second changes a few rows; the others are passed over whole, compared as bytes.
+    if (valid_ && std::memcmp(shownRow.data(), cells.data(), sizeof cells) == 0) {
       continue;
     }
     for (int column = 1; column <= consoleColumns; ++column) {

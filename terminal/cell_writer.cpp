@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cwchar>
 
 namespace {
@@ -28,6 +29,34 @@ void expandInto(std::string& bytes, const char* sequence) {
   tputs(sequence, 1, gather);
   gathering = nullptr;
 }
+
+// ESC [ row ; column H, or ESC [ column G, counted from 1.
+void appendAnsiMove(std::string& bytes, int row, int column) {
+  char text[32];
+  const int length = row < 0 ? std::snprintf(text, sizeof text, "\x1b[%dG", column + 1)
+                             : std::snprintf(text, sizeof text, "\x1b[%d;%dH", row + 1, column + 1);
+  bytes.append(text, static_cast<std::size_t>(length));
+}
+
+// Whether a move capability comes out as the ANSI move at a few places, one near each end of
+// what a terminal can have. A row of -1 asks about the move within the row.
+bool expandsAsAnsi(const char* capability, bool withRow) {
+  if (capability == nullptr) {
+    return false;
+  }
+  const int places[][2] = {{0, 0}, {9, 41}, {299, 999}};
+  for (const auto& place : places) {
+    std::string expanded;
+    expandInto(expanded,
+               withRow ? tiparm(capability, place[0], place[1]) : tiparm(capability, place[1]));
+    std::string ansi;
+    appendAnsiMove(ansi, withRow ? place[0] : -1, place[1]);
+    if (expanded != ansi) {
+      return false;
+    }
+  }
+  return true;
+}
 }  // namespace
 
 bool CellWriter::start(int colours, int output) {
@@ -41,7 +70,8 @@ bool CellWriter::start(int colours, int output) {
   // A terminal that wraps at once after the last column scrolls when its last cell is written.
   scrollsAtLastCell_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   colours_ = colours;
-  keptMoves_ = {};
+  ansiMoves_ = expandsAsAnsi(moveCursor_, true);
+  ansiColumnMoves_ = expandsAsAnsi(moveToColumn_, false);
   keptForegrounds_ = {};
   keptCharacters_ = {};
   forget();
@@ -58,25 +88,21 @@ void CellWriter::append(const char* sequence) {
   expandInto(pending_, sequence);
 }
 
-const std::string& CellWriter::expandedMove(int row, int column) {
-  KeptMove& kept =
-      keptMoves_[static_cast<std::size_t>((row + 1) * 41 + column) % keptMoves_.size()];
-  if (kept.row != row || kept.column != column) {
-    kept.bytes.clear();
-    expandInto(kept.bytes,
-               row < 0 ? tiparm(moveToColumn_, column) : tiparm(moveCursor_, row, column));
-    kept.row = row;
-    kept.column = column;
-  }
-  return kept.bytes;
-}
-
 void CellWriter::moveTo(int row, int column) {
   if (row == cursorRow_ && column == cursorColumn_) {
     return;
   }
-  const bool sameRow = row == cursorRow_ && cursorColumn_ >= 0 && moveToColumn_ != nullptr;
-  pending_ += expandedMove(sameRow ? -1 : row, column);
+  if (row == cursorRow_ && cursorColumn_ >= 0 && moveToColumn_ != nullptr) {
+    if (ansiColumnMoves_) {
+      appendAnsiMove(pending_, -1, column);
+    } else {
+      append(tiparm(moveToColumn_, column));
+    }
+  } else if (ansiMoves_) {
+    appendAnsiMove(pending_, row, column);
+  } else {
+    append(tiparm(moveCursor_, row, column));
+  }
   cursorRow_ = row;
   cursorColumn_ = column;
 }

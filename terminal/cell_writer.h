@@ -43,7 +43,6 @@ class CellWriter {
   void moveTo(int row, int column);
   void setPen(int foreground, bool bold);
   void append(const char* capability);
-  const std::string& expandedMove(int row, int column);
   void appendCharacter(wchar_t character);
 
   // The terminal's capabilities, nullptr where it has none.
@@ -69,15 +68,11 @@ class CellWriter {
   bool penBold_ = false;
   bool dirty_ = false;  // something was written since the last handBack()
 
-  // Expanding a capability (tiparm, then tputs) was a third of what a second's update cost,
-  // and the same few moves and colours come back every second: they are kept expanded.
-  // A move to a column of the same row is kept with row -1.
-  struct KeptMove {
-    int row = -2;
-    int column = -2;
-    std::string bytes;
-  };
-  std::array<KeptMove, 64> keptMoves_{};
+  // Expanding a capability (tiparm, then tputs) was a third of what a second's update cost.
+  // Where the terminal's moves are the ANSI ones, as on nearly every terminal, the writer
+  // formats them itself; the same few colours come back every second and are kept expanded.
+  bool ansiMoves_ = false;
+  bool ansiColumnMoves_ = false;
   std::array<std::string, 16> keptForegrounds_{};
   // The locale's bytes of the characters seen, kept for the same reason: the face has few.
   struct KeptCharacter {

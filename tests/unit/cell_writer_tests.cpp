@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "terminal/cell_writer.h"
@@ -150,6 +153,32 @@ TEST_F(CellWriterTest, CharactersComeOutRightWhateverCameBefore) {
   EXPECT_EQ(terminal.sent(),
             "\x1b[1;1H\x1b[m\x0f\x1b[40m\x1b[93m \xe2\x95\xa0 \xe2\x96\x88\xe2\x95\xa0 "
             "\xe2\x96\x88");
+}
+
+TEST_F(CellWriterTest, MovesOfATerminalWithoutTheAnsiOnesComeFromItsDescription) {
+  // Moves as on the ADM-3A: ESC =, then the row and the column as characters from the space on.
+  char directory[] = "/tmp/blockclock-terminfo-XXXXXX";
+  ASSERT_NE(mkdtemp(directory), nullptr);
+  const std::string source = std::string(directory) + "/othermoves.ti";
+  std::ofstream(source) << "othermoves|a terminal with moves of its own,\n"
+                           "\tam, xenl, cols#80, lines#24,\n"
+                           "\tcup=\\E=%p1%' '%+%c%p2%' '%+%c, sgr0=\\E[m, bold=\\E[1m,\n";
+  const std::string compile = "tic -o " + std::string(directory) + " " + source + " 2>/dev/null";
+  ASSERT_EQ(std::system(compile.c_str()), 0);
+  setenv("TERMINFO", directory, 1);
+  {
+    WriterOnPipe terminal("othermoves", 0, 24, 80);
+    EXPECT_TRUE(terminal.started());
+    CellWriter& writer = terminal.writer;
+    EXPECT_TRUE(writer.put(0, 0, L'a', -1, false));
+    EXPECT_TRUE(writer.put(0, 1, L'b', -1, false));
+    EXPECT_TRUE(writer.put(5, 10, L'c', -1, false));
+    EXPECT_TRUE(writer.put(5, 3, L'd', -1, false));
+    writer.flush();
+    EXPECT_EQ(terminal.sent(), "\x1b=  \x1b[mab\x1b=%*c\x1b=%#d");
+  }
+  unsetenv("TERMINFO");
+  std::filesystem::remove_all(directory);
 }
 
 TEST_F(CellWriterTest, EightColoursShowTheBrightHalfInBold) {
