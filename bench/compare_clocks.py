@@ -52,6 +52,12 @@ def faketime_library():
     return found[0] if found else None
 
 
+def clock_script(command, variables):
+    """The shell command that runs a clock as every run here does: UTF-8, tmux's terminal type,
+    UTC."""
+    return f"exec env LANG=C.UTF-8 TERM=tmux-256color TZ=UTC {variables} {command}"
+
+
 class Pane:
     """One clock in a tmux server of its own. With hold, the pane waits until release()."""
 
@@ -60,7 +66,7 @@ class Pane:
         self.socket = f"bench-{name.replace(' ', '-')}-{os.getpid()}-{next(PANES)}"
         self.output = tempfile.NamedTemporaryFile(prefix="bench-", delete=False).name
         self.gate = None
-        script = f"exec env LANG=C.UTF-8 TERM=tmux-256color TZ=UTC {variables} {command}"
+        script = clock_script(command, variables)
         if hold:
             self.gate = tempfile.mktemp(prefix="bench-gate-")
             os.mkfifo(self.gate)
@@ -104,7 +110,7 @@ class PtyClock:
 
     def __init__(self, command, variables=""):
         self.bursts = []  # wall time at which each burst of output began
-        script = f"exec env LANG=C.UTF-8 TERM=tmux-256color TZ=UTC {variables} {command}"
+        script = clock_script(command, variables)
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
             fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", HEIGHT, WIDTH, 0, 0))
@@ -362,7 +368,8 @@ def chime_run(clocks, with_strace):
             for name, future in futures.items():
                 results[name] = future.result()
         # blockclock's hh:00:00 is due half a second before the hour, its rounding turning there;
-        # it is the first update after the one before it.
+        # hh:59:59 came a second before, so the first update from shortly before that moment on
+        # is hh:00:00.
         hour_due = hour_at - 0.5
         late = [moment - hour_due for moment in timed.bursts if moment > hour_due - 0.3]
         results["blockclock"]["hour_late"] = late[0] if late else None
