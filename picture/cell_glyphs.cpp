@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "services/cp437.h"
+#include "services/quoted.h"
 
 namespace {
 // The PC's own shapes of the characters the face is built of: lines through the cell's middle,
@@ -93,7 +94,7 @@ std::optional<CellGlyphs> loadCellGlyphs(const std::string& path, std::string& e
     return std::nullopt;
   }
   if (font->width != cellWidth || font->height != cellHeight) {
-    error = path + ": the glyphs are " + std::to_string(font->width) + "x" +
+    error = quotedForMessage(path) + ": the glyphs are " + std::to_string(font->width) + "x" +
             std::to_string(font->height) + "; the clock's cells need an 8x16 font";
     return std::nullopt;
   }

@@ -36,5 +36,7 @@ std::optional<PsfFont> parsePsfFont(std::span<const std::uint8_t> bytes, std::st
 bool gunzip(std::span<const std::uint8_t> compressed, std::vector<std::uint8_t>& out,
             std::string& error, std::size_t limit = 8u << 20);
 
-// Reads a font file, inflating it first when it is gzip data.
+// Reads a font file, inflating it first when it is gzip data. Only a regular file (or a link to
+// one) is read; anything else, a named pipe or a device, is refused at once, never waited on.
+// `error` names the file quoted for a message, so no byte of its name can drive the terminal.
 std::optional<PsfFont> loadPsfFontFile(const std::string& path, std::string& error);

@@ -138,10 +138,10 @@ TEST(ClockMessages, ArgumentsAndConditionsToStatusAndOutput) {
       // that is not what it says.
       {"--font with a missing file", Place::pipes,
        "$CLOCK --window --mute --font /nonexistent/vga.psf", 1, "",
-       "blockclock: cannot open /nonexistent/vga.psf: No such file or directory\n"},
+       "blockclock: cannot open '/nonexistent/vga.psf': No such file or directory\n"},
       {"--font with a file that is no font", Place::pipes,
        "$CLOCK --window --mute --font " + shellQuote(notAFont), 1, "",
-       "blockclock: " + notAFont + ": not a PSF font (bad magic number)\n"},
+       "blockclock: '" + notAFont + "': not a PSF font (bad magic number)\n"},
       {"a title-setting sequence as an argument", Place::pipes,
        "$CLOCK \"$(printf '\\033]0;owned\\007')\"", 2, "",
        "blockclock: unexpected argument '\\e]0;owned\\a'\n" + usageLine},

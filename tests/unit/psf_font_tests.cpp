@@ -300,7 +300,7 @@ TEST(PsfFont, LoadsAGzippedFile) {
   EXPECT_EQ(font->glyphFor(U'█'), 1u);
 
   EXPECT_FALSE(loadPsfFontFile("/nonexistent/font.psf.gz", error));
-  EXPECT_EQ(error, "cannot open /nonexistent/font.psf.gz: No such file or directory");
+  EXPECT_EQ(error, "cannot open '/nonexistent/font.psf.gz': No such file or directory");
 }
 
 TEST(PsfFont, CodePageGlyphsComeFromTheFontOrAreDrawnByHand) {
@@ -411,7 +411,7 @@ TEST(PsfFont, FontFilesForTheWindowAsOneTable) {
       EXPECT_EQ(hexRows((*glyphs)[219]), hexRows(full));
     } else {
       EXPECT_FALSE(glyphs);
-      EXPECT_EQ(error, path + c.error);
+      EXPECT_EQ(error, "'" + std::string(path) + "'" + c.error);
     }
   }
 }
