@@ -65,6 +65,7 @@ struct SdlSpeaker::Sound {
   std::mutex mutex;  // guards what follows
   std::condition_variable changed;
   bool threadRunning = false;
+  bool threadEnded = false;  // since fellQuiet() last said so
   bool ending = false;       // the speaker is gone
   bool unavailable = false;  // SDL or its audio cannot be started: silent from now on
   bool gaveUp = false;       // a device hung: silent from now on
@@ -120,6 +121,7 @@ void SdlSpeaker::Sound::run(const std::shared_ptr<Sound>& self) {
     }
     const bool sdlCalled = sdlLoaded;
     threadRunning = false;
+    threadEnded = !gaveUp;
     changed.notify_all();
     lock.unlock();
     if (sdlCalled) {
@@ -278,6 +280,14 @@ void SdlSpeaker::closeWhenIdle() {
   Sound& sound = *sound_;
   const std::lock_guard lock(sound.mutex);
   sound.noticeHungCall();
+}
+
+bool SdlSpeaker::fellQuiet() {
+  Sound& sound = *sound_;
+  const std::lock_guard lock(sound.mutex);
+  const bool quiet = sound.threadEnded && !sound.threadRunning && !soundThreadLeftBehind;
+  sound.threadEnded = false;
+  return quiet;
 }
 
 void exitProcess(int status) {

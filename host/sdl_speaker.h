@@ -31,6 +31,10 @@ class SdlSpeaker {
   // Notices a device call that has taken too long; the caller runs it when idle. (The device
   // itself closes on the sound thread.)
   void closeWhenIdle();
+  // Whether the sound has fallen quiet since this was last asked: a sound thread has ended, and
+  // none runs or has been left behind, so nothing of the sound writes to standard error until
+  // the next tone. No system call: fit for every second.
+  bool fellQuiet();
 
  private:
   struct Sound;  // what the caller's thread and the sound thread share

@@ -2,10 +2,13 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "host/signals.h"
 
@@ -37,7 +40,109 @@ void giveBackStandardError(int saved) {
 }
 
 int openDevNull() { return open("/dev/null", O_WRONLY | O_CLOEXEC); }
+
+bool writeAll(int file, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t step = write(file, text.data(), text.size());
+    if (step < 0 && errno == EINTR) {
+      continue;
+    }
+    if (step <= 0) {
+      return false;
+    }
+    text.remove_prefix(static_cast<std::size_t>(step));
+  }
+  return true;
+}
+
+std::string counted(std::size_t count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
 }  // namespace
+
+void KeptLines::add(std::string_view text) {
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    const std::size_t length = end == std::string_view::npos ? text.size() : end + 1;
+    const std::string_view line = text.substr(0, length);
+    text.remove_prefix(length);
+    if (kept_.contains(line)) {
+      ++repeatedLines_;
+    } else {
+      keep(line);
+    }
+  }
+}
+
+void KeptLines::keep(std::string_view line) {
+  if (!headFull_) {
+    if (headBytes_ + line.size() <= part_) {
+      head_.emplace_back(line);
+      headBytes_ += line.size();
+      kept_.insert(head_.back());
+      return;
+    }
+    // The head is the start as it was written: nothing joins it once a line has not fitted.
+    headFull_ = true;
+  }
+  tail_.emplace_back(line);
+  tailBytes_ += line.size();
+  kept_.insert(tail_.back());
+  while (tailBytes_ > part_ && tail_.size() > 1) {
+    dropFirstOfTail();
+  }
+  if (tailBytes_ > part_) {
+    // One line longer than the part: its end is kept, which is no longer the whole line.
+    std::string& only = tail_.front();
+    if (!tailFrontCut_) {
+      kept_.erase(only);
+      tailFrontCut_ = true;
+    }
+    const std::size_t cut = tailBytes_ - part_;
+    only.erase(0, cut);
+    tailBytes_ -= cut;
+    leftOutBytes_ += cut;
+  }
+}
+
+void KeptLines::dropFirstOfTail() {
+  const std::string& first = tail_.front();
+  if (!tailFrontCut_) {
+    kept_.erase(first);
+  }
+  tailFrontCut_ = false;
+  tailBytes_ -= first.size();
+  leftOutBytes_ += first.size();
+  ++leftOutLines_;
+  tail_.pop_front();
+}
+
+std::string KeptLines::text() const {
+  std::string text;
+  text.reserve(headBytes_ + tailBytes_ + 128);
+  for (const std::string& line : head_) {
+    text += line;
+  }
+  std::string leftOut;
+  if (leftOutBytes_ > 0) {
+    leftOut =
+        counted(leftOutBytes_, "byte") + " (" + counted(leftOutLines_, "line") + ") left out here";
+  }
+  if (repeatedLines_ > 0) {
+    leftOut +=
+        (leftOut.empty() ? "" : "; ") + counted(repeatedLines_, "repeated line") + " left out";
+  }
+  if (!leftOut.empty()) {
+    if (!text.empty() && text.back() != '\n') {
+      text += '\n';
+    }
+    text += "blockclock: " + leftOut + "\n";
+  }
+  for (const std::string& line : tail_) {
+    text += line;
+  }
+  return text;
+}
 
 void copyToStandardError(int file) {
   if (lseek(file, 0, SEEK_SET) != 0) {
@@ -62,6 +167,11 @@ void copyToStandardError(int file) {
 
 StandardErrorCapture::StandardErrorCapture() {
   kept_ = memfd_create("blockclock-stderr", MFD_CLOEXEC);
+  // Every write goes to the file's end, so that bound() can write it anew from its start.
+  if (kept_ >= 0 && fcntl(kept_, F_SETFL, O_APPEND) != 0) {
+    close(kept_);
+    kept_ = -1;
+  }
   // Where memory files are missing, what is written is dropped, as it always was.
   const int target = kept_ >= 0 ? kept_ : openDevNull();
   saved_ = redirectStandardError(target);
@@ -82,13 +192,48 @@ StandardErrorCapture::~StandardErrorCapture() {
   }
   if (kept_ >= 0) {
     if (!dropped_ && saved_ >= 0) {
-      copyToStandardError(kept_);
+      takeNewText();
+      writeAll(STDERR_FILENO, lines_.text());
     }
     close(kept_);
   }
 }
 
 bool StandardErrorCapture::active() { return capturing; }
+
+void StandardErrorCapture::takeNewText() {
+  std::string added;
+  char buffer[16384];
+  for (;;) {
+    const ssize_t count = pread(kept_, buffer, sizeof buffer, taken_);
+    if (count < 0 && errno == EINTR) {
+      continue;
+    }
+    if (count <= 0) {
+      break;
+    }
+    added.append(buffer, static_cast<std::size_t>(count));
+    taken_ += count;
+  }
+  lines_.add(added);
+}
+
+void StandardErrorCapture::bound() {
+  if (kept_ < 0 || saved_ < 0) {
+    return;
+  }
+  struct stat status {};
+  if (fstat(kept_, &status) != 0 || status.st_size <= taken_) {
+    return;  // nothing new: the file is as the last bound left it
+  }
+  takeNewText();
+  // Written anew from its start: what is written to the file goes to its end, wherever the
+  // descriptor that standard error shares with this one stands.
+  const std::string text = lines_.text();
+  if (ftruncate(kept_, 0) == 0 && writeAll(kept_, text)) {
+    taken_ = static_cast<off_t>(text.size());
+  }
+}
 
 QuietStandardError::QuietStandardError() {
   if (StandardErrorCapture::active()) {

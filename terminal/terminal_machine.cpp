@@ -398,6 +398,11 @@ void TerminalMachine::handleSignal() {
 void TerminalMachine::waitUntil(Instant deadline) {
   present();
   speaker_->closeWhenIdle();
+  // Once a tone's libraries have all gone, what they said is bounded (it grows by a failed open
+  // of the sound device at every chime otherwise).
+  if (speaker_->fellQuiet() && stderrCapture_) {
+    stderrCapture_->bound();
+  }
   for (;;) {
     const Instant current = now();
     if (decoder_.pending() && current >= escapeDeadline_) {

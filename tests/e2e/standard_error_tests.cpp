@@ -1,18 +1,23 @@
 // What the libraries below the clock write to standard error while it holds the terminal, seen
 // through the real binary in tmux: ALSA without its configuration complains as soon as SDL's
 // audio starts. The complaint stays off the face, comes out once the terminal is back when a
-// signal ends the clock (a fault too), and is dropped when the user leaves by Y.
+// signal ends the clock (a fault too), and is dropped when the user leaves by Y. What is kept of
+// a library that says much more is bounded.
 
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/clock_in_tmux.h"
+#include "tests/support/sound_capture.h"
 
 using namespace std::chrono_literals;
 
@@ -35,8 +40,10 @@ TEST_F(StandardErrorInTmux, KeptOffTheFaceShownAfterASignalDroppedAfterY) {
       ASSERT_EQ(kill(clock, signal), 0);
     };
   };
+  // A line said again is told once, and counted.
   const std::string alsaSaid =
-      "(ALSA lib [^\n]*Cannot access file /nonexistent\n)+(ALSA lib [^\n]*\n)*";
+      "(ALSA lib [^\n]*Cannot access file /nonexistent\n)+(ALSA lib [^\n]*\n)*"
+      "(blockclock: [0-9]+ repeated lines? left out\n)?";
   const std::vector<Case> cases = {
       {"SIGTERM", signalAfterTheTones(SIGTERM), alsaSaid + "EXIT=143"},
       // A fault's handler gives it back as well, before the fault ends the process (and the
@@ -74,5 +81,77 @@ TEST_F(StandardErrorInTmux, KeptOffTheFaceShownAfterASignalDroppedAfterY) {
         << shown;
     EXPECT_EQ(session.paneFormat("#{alternate_on}"), "0");
   }
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t timesIn(const std::string& text, const std::string& part) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+// ALSA's device open as a library that writes 128 KiB at each one (tests/support/preload): 2048
+// lines never written before, then one complaint a hundred times. Two failed opens, five seconds
+// apart as the speaker asks again: each time, once the tones have gone, what the clock keeps is
+// the first 32 KiB and the last, and a signal brings out just that.
+TEST_F(StandardErrorInTmux, KeptToItsFirstAndLastLinesOverNoisyFailedOpens) {
+  const ScratchFile err("noisy_err.txt");
+  TmuxSession session(
+      100, 34,
+      paneAroundClock(
+          clockInPane("SDL_AUDIODRIVER=alsa LD_PRELOAD=" + shellQuote(BLOCKCLOCK_NOISY_ALSA), "") +
+          " 2>" + shellQuote(err.path())));
+  ASSERT_TRUE(session.started()) << session.startError();
+  expectClockShown(session);
+  const pid_t clock = session.findProcess("blockclock");
+  ASSERT_GT(clock, 0);
+  // While the clock holds the terminal, its standard error is the file it keeps.
+  const std::string kept = "/proc/" + std::to_string(clock) + "/fd/2";
+  constexpr std::size_t bound = 64 * 1024 + 200;  // the note of what was left out: one line
+
+  const std::vector<std::string> opens = {"open 001", "open 002"};
+  for (const std::string& open : opens) {
+    SCOPED_TRACE(open);
+    ASSERT_TRUE(session.sendKeys({"Escape"}));
+    ASSERT_TRUE(session.waitForText("Are you sure?")) << session.lastCapture();
+    std::string text;
+    EXPECT_TRUE(session.waitFor(
+        [&] {
+          text = fileText(kept);
+          return text.find("noisy_alsa: " + open + ", line 2048 ") != std::string::npos &&
+                 text.size() <= bound;
+        },
+        8s))
+        << text.size() << " bytes kept";
+    ASSERT_TRUE(session.sendKeys({"n"}));
+    if (open != opens.back()) {
+      // A device that would not open is asked again five seconds after.
+      std::this_thread::sleep_for(5500ms);
+    }
+  }
+
+  ASSERT_EQ(kill(clock, SIGTERM), 0);
+  ASSERT_TRUE(session.waitForText("EXIT=143", 8s)) << session.lastCapture();
+  const std::string shown = fileText(err.path());
+  EXPECT_LE(shown.size(), bound);
+  const std::string dots(23, '.');
+  EXPECT_EQ(shown.substr(0, 64), "noisy_alsa: open 001, line 0001 of 2048 " + dots + "\n");
+  EXPECT_EQ(timesIn(shown, "open 001, line 0512 "), 1u) << "the first 32 KiB, whole";
+  EXPECT_EQ(timesIn(shown, "open 001, line 0513 "), 0u);
+  EXPECT_TRUE(std::regex_search(
+      shown, std::regex("\nblockclock: [0-9]+ bytes \\([0-9]+ lines\\) left out here; [0-9]+ "
+                        "repeated lines left out\n")))
+      << "no line says what was left out";
+  EXPECT_EQ(timesIn(shown, "open 002, line 1538 "), 1u) << "the last 32 KiB, whole";
+  EXPECT_EQ(timesIn(shown, "open 002, line 1537 "), 0u);
+  EXPECT_EQ(timesIn(shown, "noisy_alsa: the same complaint again\n"), 1u);
+  EXPECT_EQ(shown.substr(shown.size() - 101), "noisy_alsa: open 002, line 2048 of 2048 " + dots +
+                                                  "\nnoisy_alsa: the same complaint again\n");
 }
 }  // namespace

@@ -250,10 +250,12 @@ TEST(SdlSpeaker, AudioRunsFromAToneUntilTheQuietHasLastedOnTheSpeakersClock) {
   const std::size_t threadsBefore = threadCount();
   SdlSpeaker speaker(false, clock.reader());
   EXPECT_EQ(threadCount(), threadsBefore) << "nothing runs before the first tone";
+  EXPECT_FALSE(speaker.fellQuiet()) << "nothing has sounded";
 
   speaker.queue(784, 50ms);
   waitForSamples(path, 4800);
   EXPECT_GT(threadCount(), threadsBefore);
+  EXPECT_FALSE(speaker.fellQuiet()) << "the sound runs";
   // Real time passes but the speaker's clock stands: the device stays open.
   std::this_thread::sleep_for(2500ms);
   EXPECT_GT(threadCount(), threadsBefore);
@@ -264,6 +266,8 @@ TEST(SdlSpeaker, AudioRunsFromAToneUntilTheQuietHasLastedOnTheSpeakersClock) {
   clock.advance(600ms);
   // Device and SDL's audio are gone, and with them every thread the sound started.
   EXPECT_TRUE(eventually([&] { return threadCount() == threadsBefore; }, 2s));
+  EXPECT_TRUE(speaker.fellQuiet());
+  EXPECT_FALSE(speaker.fellQuiet()) << "said once for each time the sound ends";
   EXPECT_GT(sizeOf(path), sizeWhileOpen) << "the device stopped taking samples while open";
   const auto closedSize = sizeOf(path);
   std::this_thread::sleep_for(200ms);
@@ -351,6 +355,7 @@ TEST(SdlSpeaker, GivesUpOnADeviceThatNeverOpens) {
   // The open has not returned in over a second: from now on all is silent.
   std::this_thread::sleep_for(1200ms);
   speaker->closeWhenIdle();
+  EXPECT_FALSE(speaker->fellQuiet()) << "the open that hangs may yet say something";
   speaker->queue(1000, 500ms);
   // The end does not wait for the open that hangs.
   const auto ending = Clock::now();
