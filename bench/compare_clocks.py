@@ -24,6 +24,7 @@ Usage: bench/compare_clocks.py [--seconds N] [--binary PATH]
 import argparse
 import fcntl
 import glob
+import math
 import os
 import pty
 import select
@@ -337,6 +338,38 @@ def start_up(name, command, variables, runs):
     return statistics.median(times) if times else float("nan")
 
 
+# blockclock chimes in the passes that read hh:00:00: from half a second before the hour to half
+# a second after, where its rounded second turns (the panes run in UTC, so an hour is a whole
+# multiple of 3600 s of the epoch). A clock started after that has not chimed and will not until
+# the next hour.
+CHIME_HALF = 0.5
+CHIME_CLEARANCE = 1.5
+# What the quiet run takes beyond its --seconds: start-up, strace's look, the Esc presses, and
+# room for a loaded machine.
+QUIET_EXTRA = 2 + STRACE_SECONDS + 5 * 1.6 + 10
+
+
+def next_chime(moment):
+    """The top of the first hour whose chime has not ended by `moment`."""
+    return math.ceil((moment - CHIME_HALF) / 3600) * 3600
+
+
+def quiet_start(now, span):
+    """When a quiet run that takes `span` seconds may start so that no chime falls within it:
+    `now` when none does, else just after the next chime (its clocks start after it and never
+    hear it); None when no start would do (a run of about an hour or more)."""
+    if span >= 3600 - CHIME_HALF - CHIME_CLEARANCE:
+        return None
+    top = next_chime(now)
+    if now + span < top - CHIME_HALF:
+        return now
+    return top + CHIME_CLEARANCE
+
+
+def clock_text(moment):
+    return time.strftime("%H:%M:%S UTC", time.gmtime(moment))
+
+
 def chime_offset():
     """libfaketime's offset, in whole seconds, that makes the wall clock read hh:59:57 now."""
     now = time.time()
@@ -425,7 +458,22 @@ def main():
                    check=True)
     clocks["limit"] = (limit, "", 0.5)
 
-    print(f"quiet run of {args.seconds:.0f} s ...", file=sys.stderr)
+    # A chime inside the quiet run would load SDL there, start the sound's threads and make one
+    # second late: the figures would be a chime's, printed as a quiet minute's.
+    span = args.seconds + QUIET_EXTRA
+    now = time.time()
+    start = quiet_start(now, span)
+    if start is None:
+        sys.exit(f"bench: a quiet run of {args.seconds:.0f} s takes about {span:.0f} s in all, "
+                 f"which cannot keep clear of the chime at the top of every hour; ask for at most "
+                 f"{math.floor(3600 - CHIME_HALF - CHIME_CLEARANCE - QUIET_EXTRA)} --seconds")
+    if start > now:
+        print(f"bench: the quiet run (about {span:.0f} s from {clock_text(now)}) would take in the "
+              f"chime at {clock_text(next_chime(now))}; waiting until "
+              f"{clock_text(start)} to start it", file=sys.stderr)
+        time.sleep(max(0.0, start - time.time()))
+    print(f"quiet run of {args.seconds:.0f} s, from {clock_text(time.time())} ...",
+          file=sys.stderr)
     panes = {name: Pane(name, command, variables)
              for name, (command, variables, _) in clocks.items()}
     timed = {name: PtyClock(command, variables)
@@ -449,6 +497,10 @@ def main():
             pane.close()
         for clock in timed.values():
             clock.close()
+    if quiet["blockclock"]["sdl"] or quiet["blockclock dummy"]["sdl"]:
+        # Only a tone loads SDL in a terminal: one sounded after all (the machine stalled, say).
+        sys.exit("bench: a tone sounded in the quiet run (SDL2 was mapped at its end): its figures "
+                 "are not a quiet run's; run the bench again")
 
     print("start-up ...", file=sys.stderr)
     starts = {name: start_up(name, command, variables, STARTS)
