@@ -17,6 +17,9 @@ Measured for each, in one run:
   chime    the same across the top of the hour (libfaketime from hh:59:57): the figures over the
            chime, how late hh:00:00 came, and when the clock was back to one thread.
 
+The quiet run never takes in the real hourly chime: when one would fall inside it, the run waits
+until the chime has passed, and says so; a run too long to fit between two chimes is refused.
+
 Needs tmux, strace, libfaketime and a C compiler; perf and tty-clock where they are installed.
 Usage: bench/compare_clocks.py [--seconds N] [--binary PATH]
 """
