@@ -120,6 +120,9 @@ TEST_F(StandardErrorInTmux, KeptToItsFirstAndLastLinesOverNoisyFailedOpens) {
     SCOPED_TRACE(open);
     ASSERT_TRUE(session.sendKeys({"Escape"}));
     ASSERT_TRUE(session.waitForText("Are you sure?")) << session.lastCapture();
+    // The question waits for a key, and only for a key: the clock's seconds look again.
+    ASSERT_TRUE(session.sendKeys({"n"}));
+    expectClockShown(session);
     std::string text;
     EXPECT_TRUE(session.waitFor(
         [&] {
@@ -129,7 +132,6 @@ TEST_F(StandardErrorInTmux, KeptToItsFirstAndLastLinesOverNoisyFailedOpens) {
         },
         8s))
         << text.size() << " bytes kept";
-    ASSERT_TRUE(session.sendKeys({"n"}));
     if (open != opens.back()) {
       // A device that would not open is asked again five seconds after.
       std::this_thread::sleep_for(5500ms);
