@@ -50,7 +50,7 @@ class KeptLines {
 };
 
 // While one lives, what is written to standard error is kept in memory instead (a memfd), so
-// nothing lands on the face and nothing is lost. When it ends, standard error is given back and
+// nothing lands on the face. When it ends, standard error is given back and
 // what was kept is written to it: the owner ends it after giving the screen back, so a run that
 // ends with an error or a signal shows what went wrong on the user's own screen; a fault's
 // handler does the same before the fault ends the process. There is one at a time. Libraries
