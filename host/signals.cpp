@@ -72,6 +72,15 @@ void takeOverSignals() {
         sigaddset(&faults, taken.number);
         break;
       }
+      case SignalMeaning::stops: {
+        struct sigaction current {};
+        sigaction(taken.number, nullptr, &current);
+        if (current.sa_handler != SIG_IGN) {
+          ::signal(taken.number, SIG_DFL);
+          sigaddset(&blocked, taken.number);
+        }
+        break;
+      }
       case SignalMeaning::ends:
       case SignalMeaning::resizes:
       case SignalMeaning::resumes:
@@ -82,6 +91,26 @@ void takeOverSignals() {
   });
   pthread_sigmask(SIG_UNBLOCK, &faults, nullptr);
   pthread_sigmask(SIG_BLOCK, &blocked, nullptr);
+}
+
+void stopAsSignal(int number) {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, number);
+  sigset_t mask;
+  pthread_sigmask(SIG_BLOCK, &only, &mask);
+  // Held on this thread until the mask lets it through; then its default action stops every
+  // thread, here, before the call that let it through returns.
+  raise(number);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  pthread_sigmask(SIG_SETMASK, &mask, nullptr);
+  // The continue is known by now: its signal would only tell it again.
+  sigset_t resume;
+  sigemptyset(&resume);
+  sigaddset(&resume, SIGCONT);
+  const timespec now{};
+  while (sigtimedwait(&resume, nullptr, &now) == SIGCONT) {
+  }
 }
 
 sigset_t signalsMeaning(std::initializer_list<SignalMeaning> meanings) {

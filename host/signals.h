@@ -13,7 +13,13 @@
 enum class SignalMeaning {
   ends,     // the clock ends with status 128 + the signal, its screen given back
   resizes,  // the terminal changed size: the face is laid out again
-  resumes,  // the clock was stopped and goes on: its screen may have been drawn over meanwhile
+  // Asked to stop (kill -TSTP, a supervisor; Ctrl+Z is an ordinary key to the clock): the
+  // terminal is given back as it was, then the process stops as the signal's default would,
+  // so that the shell that started it sees it stop.
+  stops,
+  // The clock was stopped and goes on, or is told so without a stop: its terminal may have been
+  // changed and drawn over meanwhile, so the clock takes it again and paints it whole.
+  resumes,
   ignored,  // never delivered: a write to a closed pipe fails with EPIPE instead
   // A fault (or one sent as if it were): it cannot wait for the next pass, nor be blocked when
   // the processor raises it. A handler gives the terminal back with only what is safe in a
@@ -26,11 +32,18 @@ struct ClockSignal {
   SignalMeaning meaning;
 };
 
-// The one list of the signals the clock takes: every one whose default would end it, and the
-// two a terminal sends on a resize and a continue. The real-time signals, whose numbers are
-// known only when the program runs, end it too. A window has no terminal to resize or draw over,
-// so it takes only those that end the clock; the others stay blocked there.
-inline constexpr std::array<ClockSignal, 24> clockSignals = {{
+// The one list of the signals the clock takes: every one whose default would end it, the two a
+// terminal sends on a resize and a continue, and the stop that comes from outside. The real-time
+// signals, whose numbers are known only when the program runs, end it too. A window has no
+// terminal to resize or draw over, so it takes only those that end or stop the clock; the others
+// stay blocked there.
+//
+// SIGTTIN and SIGTTOU are left to the kernel's job control, which sends them to a process in the
+// background that touches its terminal: blocked, they would let a clock in the background take
+// the terminal from the shell. The clock in the background stops by them before it touches the
+// terminal: at its start (ncurses' first change of the terminal's settings), and when it is
+// continued there after a stop.
+inline constexpr std::array<ClockSignal, 25> clockSignals = {{
     {SIGTERM, SignalMeaning::ends},     {SIGHUP, SignalMeaning::ends},
     {SIGINT, SignalMeaning::ends},      {SIGQUIT, SignalMeaning::ends},
     {SIGUSR1, SignalMeaning::ends},     {SIGUSR2, SignalMeaning::ends},
@@ -38,18 +51,25 @@ inline constexpr std::array<ClockSignal, 24> clockSignals = {{
     {SIGPROF, SignalMeaning::ends},     {SIGXCPU, SignalMeaning::ends},
     {SIGXFSZ, SignalMeaning::ends},     {SIGIO, SignalMeaning::ends},
     {SIGPWR, SignalMeaning::ends},      {SIGSTKFLT, SignalMeaning::ends},
-    {SIGWINCH, SignalMeaning::resizes}, {SIGCONT, SignalMeaning::resumes},
-    {SIGPIPE, SignalMeaning::ignored},  {SIGSEGV, SignalMeaning::faults},
-    {SIGBUS, SignalMeaning::faults},    {SIGFPE, SignalMeaning::faults},
-    {SIGILL, SignalMeaning::faults},    {SIGABRT, SignalMeaning::faults},
-    {SIGTRAP, SignalMeaning::faults},   {SIGSYS, SignalMeaning::faults},
+    {SIGWINCH, SignalMeaning::resizes}, {SIGTSTP, SignalMeaning::stops},
+    {SIGCONT, SignalMeaning::resumes},  {SIGPIPE, SignalMeaning::ignored},
+    {SIGSEGV, SignalMeaning::faults},   {SIGBUS, SignalMeaning::faults},
+    {SIGFPE, SignalMeaning::faults},    {SIGILL, SignalMeaning::faults},
+    {SIGABRT, SignalMeaning::faults},   {SIGTRAP, SignalMeaning::faults},
+    {SIGSYS, SignalMeaning::faults},
 }};
 
 // Run first, before any thread starts, so every thread inherits the mask: each signal the clock
 // takes gets its default action back (a parent may have ignored one, a hangup under nohup, say)
 // and is blocked; an ignored one is ignored; a fault gets the handler that gives the terminal
-// back.
+// back. A stop that the parent ignores stays ignored: it chose that the process is not stopped.
 void takeOverSignals();
+
+// Stops the process as the signal's default action does, so that its parent sees it stopped by
+// that signal, and returns once it is continued: at once where the kernel drops the stop, as it
+// does in a process group that no shell could continue. The SIGCONT that continued it is taken
+// with it. Run on the thread that read the signal; the others keep it blocked.
+void stopAsSignal(int number);
 
 // The signals of the list with one of these meanings, for a back end's signalfd.
 sigset_t signalsMeaning(std::initializer_list<SignalMeaning> meanings);

@@ -131,6 +131,16 @@ bool coloursRefused() {
   const char* noColour = std::getenv("NO_COLOR");
   return noColour != nullptr && *noColour != '\0';
 }
+
+// Stands in for SIGTSTP's action while ncurses makes its screen, never run: the signal is
+// blocked.
+void heldStop(int /*signal*/) {}
+
+// Whether the clock's process group has the terminal; when that cannot be told, as if it had.
+bool inForeground() {
+  const pid_t foreground = tcgetpgrp(STDOUT_FILENO);
+  return foreground < 0 || foreground == getpgrp();
+}
 }  // namespace
 
 bool terminalUsable(std::string& why) {
@@ -165,15 +175,16 @@ bool TerminalMachine::start(bool muted, std::string& error) {
   stderrCapture_ = std::make_unique<StandardErrorCapture>();
   speaker_ = std::make_unique<SdlSpeaker>(muted);
 
-  termios before{};
-  const bool settingsKnown = tcgetattr(STDOUT_FILENO, &before) == 0;
+  shellSettingsKnown_ = tcgetattr(STDOUT_FILENO, &shellSettings_) == 0;
   // ncurses takes over SIGTSTP only where it finds the default action, and then swaps its
-  // handler out and back around every update. Keys arrive raw, so Ctrl+Z is a key and the
-  // terminal never stops the clock: ignoring the signal while the screen is made leaves it alone.
-  struct sigaction ignoreStop {};
+  // handler out and back around every update. Keys arrive raw, so Ctrl+Z is a key; a SIGTSTP
+  // from outside is read in the wait like the other signals. Another action while the screen is
+  // made leaves the signal to the clock; a handler, where ignoring it would drop one that waits.
+  struct sigaction holdStop {};
   struct sigaction previousStop {};
-  ignoreStop.sa_handler = SIG_IGN;
-  sigaction(SIGTSTP, &ignoreStop, &previousStop);
+  holdStop.sa_handler = heldStop;
+  sigemptyset(&holdStop.sa_mask);
+  sigaction(SIGTSTP, &holdStop, &previousStop);
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   sigaction(SIGTSTP, &previousStop, nullptr);
   if (screen == nullptr) {
@@ -183,6 +194,7 @@ bool TerminalMachine::start(bool muted, std::string& error) {
     return false;
   }
   screen_ = screen;
+  held_ = true;
   setEmergencyRestore([this] { restore(); });
   raw();
   noecho();
@@ -206,8 +218,9 @@ bool TerminalMachine::start(bool muted, std::string& error) {
     }
     bkgdset(COLOR_PAIR(1));
   }
-  if (settingsKnown) {
-    armFaultRestore(STDOUT_FILENO, before, undoSequence());
+  undo_ = undoSequence();
+  if (shellSettingsKnown_) {
+    armFaultRestore(STDOUT_FILENO, shellSettings_, undo_);
   }
   // Until it has once given the terminal back, ncurses writes each cursor move by itself; after
   // one round trip it gathers a whole update into one write.
@@ -216,8 +229,8 @@ bool TerminalMachine::start(bool muted, std::string& error) {
   refresh();
   writerUsable_ = cellWriter_.start(colours_ ? COLORS : 0, STDOUT_FILENO);
 
-  const sigset_t signals =
-      signalsMeaning({SignalMeaning::ends, SignalMeaning::resizes, SignalMeaning::resumes});
+  const sigset_t signals = signalsMeaning(
+      {SignalMeaning::ends, SignalMeaning::resizes, SignalMeaning::stops, SignalMeaning::resumes});
   signalFd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
   handleResize();
   return true;
@@ -225,16 +238,60 @@ bool TerminalMachine::start(bool muted, std::string& error) {
 
 TerminalMachine::~TerminalMachine() { restore(); }
 
+void TerminalMachine::giveBackTerminal(bool forGood) {
+  disarmFaultRestore();
+  // ncurses has not seen the writer's cursor: from an unknown place to the last line, where
+  // ncurses leaves the cursor when it ends.
+  cellWriter_.handBack();
+  mvcur(-1, -1, LINES - 1, 0);
+  std::fflush(stdout);  // mvcur writes through standard output, not through ncurses' buffer
+  // endwin shows the cursor too, and hides it again when ncurses next draws.
+  if (forGood) {
+    curs_set(1);
+  }
+  endwin();
+  std::fflush(stdout);
+  held_ = false;
+}
+
+void TerminalMachine::stopFor(int signal) {
+  if (held_) {
+    giveBackTerminal(false);
+    shellSettingsChanged_ = true;
+  }
+  stopAsSignal(signal);
+}
+
+void TerminalMachine::takeTerminalBack() {
+  if (!inForeground()) {
+    stopAsSignal(SIGTTOU);
+    // An ending signal may have come with the continue (a shell's kill sends both); it is read
+    // first, and ends the clock without touching a terminal that is no longer its own.
+    pollfd waiting{signalFd_, POLLIN, 0};
+    if (!inForeground() || poll(&waiting, 1, 0) > 0) {
+      return;
+    }
+  }
+  if (shellSettingsChanged_) {
+    def_shell_mode();
+    shellSettingsKnown_ = tcgetattr(STDOUT_FILENO, &shellSettings_) == 0;
+    shellSettingsChanged_ = false;
+  }
+  if (shellSettingsKnown_) {
+    armFaultRestore(STDOUT_FILENO, shellSettings_, undo_);
+  }
+  held_ = true;
+  // The terminal may have changed its size meanwhile. ncurses' next update, the whole face, sets
+  // the clock's settings again, enters the alternate screen and hides the cursor.
+  handleResize();
+}
+
 void TerminalMachine::restore() {
   disarmFaultRestore();
   if (screen_ != nullptr) {
-    // ncurses has not seen the writer's cursor: from an unknown place to the last line, where
-    // ncurses leaves the cursor when it ends.
-    cellWriter_.handBack();
-    mvcur(-1, -1, LINES - 1, 0);
-    std::fflush(stdout);  // mvcur writes through standard output, not through ncurses' buffer
-    curs_set(1);
-    endwin();
+    if (held_) {
+      giveBackTerminal(true);
+    }
     delscreen(asScreen(screen_));
     screen_ = nullptr;
     std::fflush(stdout);
@@ -383,10 +440,21 @@ void TerminalMachine::handleSignal() {
       case SignalMeaning::ends:
         TerminalMachine::exitProgram(128 + taken);
       case SignalMeaning::resizes:
-        handleResize();
+        // Without the terminal the size is read again when the clock takes it back.
+        if (held_) {
+          handleResize();
+        }
+        break;
+      case SignalMeaning::stops:
+        stopFor(taken);
         break;
       case SignalMeaning::resumes:
-        repaintAll();
+        // A continue that no stop of the clock's own came before, after a SIGSTOP (which
+        // cannot be caught) say: whoever had the terminal meanwhile may have changed it. It is
+        // given back, and taken again whole before the next present.
+        if (held_) {
+          giveBackTerminal(false);
+        }
         break;
       case SignalMeaning::ignored:
       case SignalMeaning::faults:  // taken by their handler, never by the signalfd
@@ -396,7 +464,13 @@ void TerminalMachine::handleSignal() {
 }
 
 void TerminalMachine::waitUntil(Instant deadline) {
-  present();
+  if (!held_) {
+    takeTerminalBack();
+  }
+  // Without the terminal the clock neither draws nor reads keys; it tries again at each wait.
+  if (held_) {
+    present();
+  }
   speaker_->closeWhenIdle();
   // Once a tone's libraries have all gone, what they said is bounded (it grows by a failed open
   // of the sound device at every chime otherwise).
@@ -405,7 +479,7 @@ void TerminalMachine::waitUntil(Instant deadline) {
   }
   for (;;) {
     const Instant current = now();
-    if (decoder_.pending() && current >= escapeDeadline_) {
+    if (held_ && decoder_.pending() && current >= escapeDeadline_) {
       // The quiet is quiet on the line, not time since the last read: bytes that wait unread
       // (the key buffer was full, or the passes took long) are the rest of the sequence.
       pollfd input{STDIN_FILENO, POLLIN, 0};
@@ -428,7 +502,7 @@ void TerminalMachine::waitUntil(Instant deadline) {
       return;
     }
     Instant wakeAt = deadline;
-    if (decoder_.pending() && escapeDeadline_ < wakeAt) {
+    if (held_ && decoder_.pending() && escapeDeadline_ < wakeAt) {
       wakeAt = escapeDeadline_;
     }
     timespec timeout{};
@@ -439,7 +513,7 @@ void TerminalMachine::waitUntil(Instant deadline) {
       timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
       timeoutPointer = &timeout;
     }
-    const bool room = console_.keysWaiting() < keyBufferSize;
+    const bool room = held_ && console_.keysWaiting() < keyBufferSize;
     pollfd watched[2] = {{STDIN_FILENO, static_cast<short>(room ? POLLIN : 0), 0},
                          {signalFd_, POLLIN, 0}};
     const int ready = ppoll(watched, 2, timeoutPointer, nullptr);
@@ -451,7 +525,7 @@ void TerminalMachine::waitUntil(Instant deadline) {
     }
     if ((watched[1].revents & POLLIN) != 0) {
       handleSignal();
-      return;  // a resize or a continue: show the face again at once
+      return;  // a resize, a stop or a continue: show the face again at once
     }
     if ((watched[0].revents & POLLIN) != 0) {
       if (readInput()) {

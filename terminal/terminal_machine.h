@@ -1,5 +1,7 @@
 #pragma once
 
+#include <termios.h>
+
 #include <array>
 #include <memory>
 #include <string>
@@ -49,6 +51,16 @@ class TerminalMachine : public Machine {
   // either way the face is shown again at once.
   bool readInput();
   void handleSignal();
+  // Gives the terminal back as it was (its settings, the main screen, the cursor shown), keeping
+  // ncurses' screen to take it again after a stop unless the clock ends (`forGood`).
+  void giveBackTerminal(bool forGood);
+  // Gives the terminal back, then stops as the signal would have stopped the clock.
+  void stopFor(int signal);
+  // Takes the terminal again once the clock is in the foreground, laid out for its size now and
+  // painted whole by the next present. In the background the clock first stops, as the kernel
+  // stops a process there that changes its terminal's settings; it stays without the terminal
+  // when it goes on there, or when a signal waits to be read first.
+  void takeTerminalBack();
   // Gives the terminal back as it was, then shows what standard error was given meanwhile
   // (unless the run ended as the user asked); safe to call more than once.
   void restore();
@@ -56,6 +68,15 @@ class TerminalMachine : public Machine {
   TextConsole& console_;
   KeyDecoder decoder_;
   void* screen_ = nullptr;  // the ncurses SCREEN, kept opaque so only the .cpp sees curses
+  // Whether the terminal is the clock's: false once given back for a stop, until taken again.
+  bool held_ = false;
+  // The terminal's settings before the clock took it (for a fault's handler too), and what
+  // undoes the clock's screen. The user may change the settings while the clock is stopped
+  // (stty): they are read again when it takes the terminal back.
+  termios shellSettings_{};
+  bool shellSettingsKnown_ = false;
+  bool shellSettingsChanged_ = false;
+  std::string undo_;
   int signalFd_ = -1;
   ShownCells shown_;
   CellWriter cellWriter_;

@@ -1,24 +1,29 @@
 // The real binary in tmux under rough treatment: junk typed at it, a storm of resizes, terminals
-// with few colours or none, no sound device, and a hangup while its parent ignores hangups.
-// Whatever comes, the face stays whole, nothing else reaches the screen, and the process neither
-// dies nor spins. (A terminal that goes away stands with the other ways to lose one, in
-// terminal_tests.cpp.)
+// with few colours or none, no sound device, a hangup while its parent ignores hangups, and stops
+// from outside. Whatever comes, the face stays whole, nothing else reaches the screen, and the
+// process neither dies nor spins; stopped, it leaves the terminal as it found it. (A terminal that
+// goes away stands with the other ways to lose one, in terminal_tests.cpp.)
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <signal.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <memory>
 #include <optional>
 #include <random>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 #include "tests/support/clock_in_tmux.h"
+#include "tests/support/pty_job.h"
 #include "tests/support/sound_capture.h"
 
 using namespace std::chrono_literals;
@@ -132,6 +137,60 @@ Bytes repeated(std::string_view unit, int times) {
     bytes.insert(bytes.end(), unit.begin(), unit.end());
   }
   return bytes;
+}
+
+// A terminal's settings as the line discipline applies them: "raw" when what is typed is neither
+// edited into lines, nor echoed, nor turned into signals; "cooked" when it is all three, as on a
+// new terminal.
+std::string lineModeOf(const termios& settings) {
+  constexpr tcflag_t line = ICANON | ECHO | ISIG;
+  if ((settings.c_lflag & line) == 0) {
+    return "raw";
+  }
+  return (settings.c_lflag & line) == line ? "cooked" : "half raw";
+}
+
+// All of a terminal's flags, to compare two terminals' settings in a message that shows them.
+std::string flagsOf(const termios& settings) {
+  char text[96];
+  std::snprintf(text, sizeof text, "iflag %o oflag %o cflag %o lflag %o", settings.c_iflag,
+                settings.c_oflag, settings.c_cflag, settings.c_lflag);
+  return text;
+}
+
+// What a new pseudo-terminal's settings are, before any program has changed them.
+termios newTerminalSettings() {
+  int master = -1;
+  int slave = -1;
+  termios settings{};
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) == 0) {
+    tcgetattr(slave, &settings);
+    close(master);
+    close(slave);
+  }
+  return settings;
+}
+
+bool contains(const std::string& bytes, std::string_view part) {
+  return bytes.find(part) != std::string::npos;
+}
+
+// What tmux-256color writes to enter and leave the alternate screen and to hide and show the
+// cursor (smcup, rmcup, civis, cnorm), without their extras.
+constexpr std::string_view enterAlternateScreen = "\x1b[?1049h";
+constexpr std::string_view leaveAlternateScreen = "\x1b[?1049l";
+constexpr std::string_view hideCursor = "\x1b[?25l";
+constexpr std::string_view showCursor = "\x1b[?25h";
+// Lines of the face that only a whole repaint writes: nothing on them changes with the time.
+constexpr std::string_view creditLine = "Please send Email to";
+constexpr std::string_view captionLine = "Press Esc to exit";
+
+std::string changeText(const std::optional<JobChange>& change) {
+  if (!change) {
+    return "none";
+  }
+  const char* kinds[] = {"started", "stopped", "continued", "exited", "killed"};
+  return std::string(kinds[change->kind]) + " " + std::to_string(change->value);
 }
 
 class HardenedClock : public ClockOnFakeTimeTest {};
@@ -452,4 +511,114 @@ TEST_F(HardenedClock, HangupEndsItThoughItsParentIgnoresHangups) {
   ASSERT_EQ(kill(clock, SIGHUP), 0);
   EXPECT_TRUE(session.waitForText("EXIT=129")) << session.lastCapture();
   EXPECT_FALSE(processRunning(clock));
+}
+
+TEST_F(HardenedClock, AStopGivesTheTerminalBackAndTheContinueTakesItAgain) {
+  // A stop from outside (kill -TSTP, a supervisor), with the clock run as a shell with job control
+  // runs it, on a terminal the test holds; the clock's parent only watches. Stopped, the
+  // terminal is as it was before the clock: its settings, the main screen, the cursor shown. Once
+  // continued, the clock takes it again and paints its whole face.
+  JobOnPty job(100, 34, clockInPane(fakeTimeVariables(frozenMoment)));
+  ASSERT_TRUE(job.started());
+  const termios before = newTerminalSettings();
+  std::string bytes = job.readThrough(captionLine, 5s);
+  ASSERT_TRUE(contains(bytes, captionLine)) << "no face: " << bytes;
+  EXPECT_TRUE(contains(bytes, enterAlternateScreen));
+  EXPECT_TRUE(contains(bytes, hideCursor));
+  EXPECT_EQ(lineModeOf(*job.settings()), "raw");
+
+  ASSERT_EQ(kill(job.pid(), SIGTSTP), 0);
+  EXPECT_EQ(changeText(job.nextChange(5s)), changeText(JobChange{JobChange::stopped, SIGTSTP}));
+  bytes = job.readBurst(200ms, 2s);
+  EXPECT_TRUE(contains(bytes, leaveAlternateScreen)) << bytes;
+  EXPECT_TRUE(contains(bytes, showCursor)) << bytes;
+  EXPECT_EQ(flagsOf(*job.settings()), flagsOf(before));
+  EXPECT_EQ(lineModeOf(*job.settings()), "cooked");
+  EXPECT_TRUE(processStopped(job.pid()));
+
+  ASSERT_EQ(kill(job.pid(), SIGCONT), 0);
+  EXPECT_EQ(changeText(job.nextChange(5s)), changeText(JobChange{JobChange::continued, 0}));
+  bytes = job.readThrough(captionLine, 5s);
+  EXPECT_TRUE(contains(bytes, enterAlternateScreen)) << bytes;
+  EXPECT_TRUE(contains(bytes, hideCursor)) << bytes;
+  EXPECT_TRUE(contains(bytes, creditLine)) << "not the whole face: " << bytes;
+  EXPECT_TRUE(contains(bytes, captionLine)) << "not the whole face: " << bytes;
+  EXPECT_LT(bytes.find(enterAlternateScreen), bytes.find(creditLine)) << bytes;
+  EXPECT_EQ(lineModeOf(*job.settings()), "raw");
+  // Keys come at once, not a line at a time: Esc asks, N takes the question away.
+  ASSERT_TRUE(job.type("\x1b"));
+  EXPECT_TRUE(contains(job.readThrough("Are you sure? ", 5s), "Are you sure? "));
+  ASSERT_TRUE(job.type("n"));
+  EXPECT_TRUE(contains(job.readThrough(captionLine, 5s), captionLine));
+
+  // A continue that no stop came before: the terminal may have been changed meanwhile, so the
+  // clock takes it again all the same and paints its whole face.
+  ASSERT_EQ(kill(job.pid(), SIGCONT), 0);
+  bytes = job.readThrough(creditLine, 5s);
+  EXPECT_TRUE(contains(bytes, creditLine)) << "not the whole face: " << bytes;
+  EXPECT_TRUE(contains(bytes, hideCursor)) << bytes;
+  EXPECT_EQ(lineModeOf(*job.settings()), "raw");
+
+  ASSERT_EQ(kill(job.pid(), SIGTERM), 0);
+  EXPECT_EQ(changeText(job.nextChange(5s)), changeText(JobChange{JobChange::exited, 143}));
+  EXPECT_EQ(flagsOf(*job.settings()), flagsOf(before));
+}
+
+TEST_F(HardenedClock, AJobControlShellStopsItAndBringsItBack) {
+  if (!programInstalled("bash")) {
+    GTEST_SKIP() << "bash is not installed";
+  }
+  // An interactive bash, which reports a stopped job at once (set -b) and brings it back with fg
+  // and bg. The clock runs at a frozen time, so its whole face shows only after a whole repaint:
+  // entering the alternate screen empties it.
+  TmuxSession session(100, 34, "exec bash --norc --noprofile -i");
+  ASSERT_TRUE(session.started()) << session.startError();
+  ASSERT_TRUE(session.sendLiteral("set -b; " + clockInPane(fakeTimeVariables(frozenMoment))));
+  ASSERT_TRUE(session.sendKeys({"Enter"}));
+  expectFace(session, frozenFace(), "face of 10:07:09");
+  const pid_t clock = session.waitForProcess("blockclock");
+  ASSERT_GT(clock, 0) << session.lastCapture();
+  const auto typeCommand = [&](const std::string& command) {
+    return session.sendLiteral(command) && session.sendKeys({"Enter"});
+  };
+  // bash says "Stopped" whatever the signal was.
+  const auto expectShellHasTheTerminal = [&] {
+    EXPECT_TRUE(session.waitForText("Stopped")) << session.lastCapture();
+    EXPECT_TRUE(session.waitFor([&] { return processStopped(clock); }));
+    EXPECT_EQ(session.paneFormat("#{alternate_on}"), "0");
+    EXPECT_EQ(session.paneFormat("#{cursor_flag}"), "1");
+    EXPECT_EQ(session.capturePlain().find("Time:"), std::string::npos) << session.lastCapture();
+  };
+  const auto expectClockHasTheTerminal = [&](const std::string& when) {
+    expectFace(session, frozenFace(), "face of 10:07:09 " + when);
+    EXPECT_EQ(session.paneFormat("#{alternate_on}"), "1");
+    EXPECT_EQ(session.paneFormat("#{cursor_flag}"), "0");
+    // The keys come one by one again.
+    ASSERT_TRUE(session.sendKeys({"Escape"}));
+    expectFace(session, questionFace(), "face with the question " + when);
+    ASSERT_TRUE(session.sendKeys({"n"}));
+    expectFace(session, frozenFace(), "face of 10:07:09 after No " + when);
+  };
+
+  ASSERT_EQ(kill(clock, SIGTSTP), 0);
+  expectShellHasTheTerminal();
+  ASSERT_TRUE(typeCommand("fg"));
+  expectClockHasTheTerminal("after fg");
+
+  // Continued in the background, it stops again before it touches the terminal, as a program
+  // that changes its terminal from the background is stopped. (The screen is cleared first, so
+  // that the shell's word for the stop is the new one.)
+  ASSERT_EQ(kill(clock, SIGTSTP), 0);
+  EXPECT_TRUE(session.waitFor([&] { return session.paneFormat("#{alternate_on}") == "0"; }));
+  ASSERT_TRUE(typeCommand("clear; bg"));
+  expectShellHasTheTerminal();
+  ASSERT_TRUE(typeCommand("fg"));
+  expectClockHasTheTerminal("after bg and fg");
+
+  // SIGSTOP cannot be caught: the shell takes the terminal as the clock left it, and writes over
+  // the face. Brought back, the clock takes the terminal again all the same.
+  ASSERT_EQ(kill(clock, SIGSTOP), 0);
+  EXPECT_TRUE(session.waitForText("Stopped")) << session.lastCapture();
+  ASSERT_TRUE(typeCommand("fg"));
+  expectClockHasTheTerminal("after SIGSTOP and fg");
 }

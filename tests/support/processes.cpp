@@ -23,6 +23,20 @@ long long ioCount(pid_t pid, std::string_view field) {
   return -1;
 }
 
+// The state letter of /proc/<pid>/stat ('R', 'S', 'T', 'Z', ...), or 0 when it cannot be read.
+char processState(pid_t pid) {
+  std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat;
+  if (!std::getline(statFile, stat)) {
+    return 0;
+  }
+  const std::size_t close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size()) {
+    return 0;
+  }
+  return stat[close + 2];
+}
+
 // The command name and parent of every process, from /proc.
 std::multimap<pid_t, std::pair<pid_t, std::string>> processesByParent() {
   std::multimap<pid_t, std::pair<pid_t, std::string>> children;
@@ -76,18 +90,11 @@ std::vector<std::pair<pid_t, std::string>> descendantsOf(pid_t root) {
   return found;
 }
 bool processRunning(pid_t pid) {
-  std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
-  std::string stat;
-  if (!std::getline(statFile, stat)) {
-    return false;
-  }
-  const std::size_t close = stat.rfind(')');
-  if (close == std::string::npos || close + 2 >= stat.size()) {
-    return false;
-  }
-  const char state = stat[close + 2];
-  return state != 'Z' && state != 'X';
+  const char state = processState(pid);
+  return state != 0 && state != 'Z' && state != 'X';
 }
+
+bool processStopped(pid_t pid) { return processState(pid) == 'T'; }
 
 bool processHasFileOpen(pid_t pid, const std::string& path) {
   const std::string descriptors = "/proc/" + std::to_string(pid) + "/fd";

@@ -11,6 +11,9 @@
 // Whether a process still runs (a zombie that nobody reaped yet counts as gone).
 bool processRunning(pid_t pid);
 
+// Whether a process is stopped, by a stop signal or by job control.
+bool processStopped(pid_t pid);
+
 // Whether a process holds the file at `path` open, seen through its descriptors.
 bool processHasFileOpen(pid_t pid, const std::string& path);
 
