@@ -1,21 +1,13 @@
 #include "window/window_machine.h"
 
 #include <SDL.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/signalfd.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 
 #include "host/sdl_library.h"
-#include "host/signals.h"
 #include "host/standard_error.h"
 #include "picture/console_picture.h"
 #include "services/fatal.h"
@@ -55,8 +47,8 @@ bool startVideo() {
 }
 
 void setHints() {
-  // Signals are taken by a thread of our own (WindowMachine::watchSignals); SDL's handlers would
-  // turn them into a quit event that looks like the close button.
+  // Signals are taken by a thread of our own (SignalWatch); SDL's handlers would turn them into a
+  // quit event that looks like the close button.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   // The close button is a request the clock answers (Esc, then Yes), not the end of the program.
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -98,6 +90,12 @@ std::unique_ptr<WindowMachine> WindowMachine::open(TextConsole& console,
 }
 
 bool WindowMachine::start(const WindowOptions& options, std::string& error) {
+  // Before anything that may wait on the display, so that an ending signal ends the clock
+  // whatever holds it.
+  if (!signals_.start()) {
+    error = "cannot watch for signals";
+    return false;
+  }
   if (!loadSdl()) {
     error = std::string("cannot open a window: SDL2 (") + sdlLibraryName + ") cannot be loaded";
     return false;
@@ -130,19 +128,9 @@ bool WindowMachine::start(const WindowOptions& options, std::string& error) {
     SDL_EventState(ignored, SDL_IGNORE);
   }
   SDL_StartTextInput();
-
-  // A window has nothing to lay out again on a terminal's resize, nor to repaint when the clock
-  // goes on after a stop; those signals stay blocked.
-  const sigset_t signals = signalsMeaning({SignalMeaning::ends});
-  signalFd_ = signalfd(-1, &signals, SFD_CLOEXEC);
-  stopFd_ = eventfd(0, EFD_CLOEXEC);
-  if (signalFd_ < 0 || stopFd_ < 0) {
-    error = "cannot watch for signals";
-    return false;
-  }
+  signals_.handTo(signalEventType_);
   speaker_ = std::make_unique<SdlSpeaker>(options.muted);
   setEmergencyRestore([this] { restore(); });
-  signalThread_ = std::thread(&WindowMachine::watchSignals, this);
   return true;
 }
 
@@ -177,20 +165,8 @@ WindowMachine::~WindowMachine() {
 }
 
 void WindowMachine::restore() {
-  if (signalThread_.joinable()) {
-    const std::uint64_t stop = 1;
-    if (write(stopFd_, &stop, sizeof stop) == static_cast<ssize_t>(sizeof stop)) {
-      signalThread_.join();
-    } else {
-      signalThread_.detach();
-    }
-  }
-  for (int* descriptor : {&signalFd_, &stopFd_}) {
-    if (*descriptor >= 0) {
-      close(*descriptor);
-      *descriptor = -1;
-    }
-  }
+  // The signals are still watched while the window closes, which may wait on the display.
+  signals_.stopHanding();
   if (stage_ != nullptr) {
     SDL_FreeSurface(stage_);
     stage_ = nullptr;
@@ -205,32 +181,6 @@ void WindowMachine::restore() {
     videoStarted_ = false;
   }
   setEmergencyRestore(nullptr);
-}
-
-// Runs on its own thread: turns each ending signal into an event for the window's wait, which
-// then ends the program on the program's own thread.
-void WindowMachine::watchSignals() {
-  pollfd watched[2] = {{signalFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
-  for (;;) {
-    if (poll(watched, 2, -1) < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return;
-    }
-    if ((watched[1].revents & POLLIN) != 0) {
-      return;
-    }
-    signalfd_siginfo info{};
-    if ((watched[0].revents & POLLIN) != 0 &&
-        read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-      noteEndingSignal(static_cast<int>(info.ssi_signo));
-      SDL_Event event{};
-      event.type = signalEventType_;
-      event.user.code = static_cast<Sint32>(info.ssi_signo);
-      SDL_PushEvent(&event);
-    }
-  }
 }
 
 void WindowMachine::exitProgram(int status) {

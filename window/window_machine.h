@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "host/sdl_speaker.h"
@@ -17,6 +16,7 @@
 #include "services/shown_cells.h"
 #include "services/text_console.h"
 #include "window/picture_layout.h"
+#include "window/signal_watch.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -62,7 +62,6 @@ class WindowMachine : public Machine {
   bool handleEvent(const SDL_Event& event);  // true when a key arrived
   void pushKey(std::string keyText);
   void requestClose();
-  void watchSignals();
   // Closes the window; safe to call more than once.
   void restore();
 
@@ -89,8 +88,7 @@ class WindowMachine : public Machine {
   bool mustRedrawAll_ = true;
   // Alt+letter comes as a key press and then as the plain letter's text; the text is dropped.
   bool dropNextText_ = false;
+  // Ending signals come to the wait as events of this type.
   std::uint32_t signalEventType_ = 0;
-  int signalFd_ = -1;
-  int stopFd_ = -1;
-  std::thread signalThread_;
+  SignalWatch signals_;
 };

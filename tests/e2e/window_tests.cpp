@@ -487,3 +487,78 @@ TEST(WindowBackEnd, CarriesItsTitleAndIcon) {
   EXPECT_EQ(icon.out.rfind("_NET_WM_ICON = \tIcon (128 x 128):\n", 0), 0u)
       << icon.out.substr(0, 80);
 }
+
+namespace {
+// An X server stopped (SIGSTOP) for as long as it lives, and going on again with its end, so
+// that it can end with the display.
+class StoppedServer {
+ public:
+  explicit StoppedServer(pid_t server) : server_(server) { kill(server_, SIGSTOP); }
+  ~StoppedServer() { kill(server_, SIGCONT); }
+  StoppedServer(const StoppedServer&) = delete;
+  StoppedServer& operator=(const StoppedServer&) = delete;
+
+ private:
+  pid_t server_;
+};
+}  // namespace
+
+// An X server that stopped answering holds the window's thread in an X call for good: the next
+// update waits for the server's reply, and a server stopped before the clock began holds the
+// start of its video. The window has no terminal to give back: an ending signal ends the clock
+// all the same, with the signal's status.
+TEST(WindowBackEnd, AnEndingSignalEndsItWhileTheXServerIsStopped) {
+  std::string missing;
+  if (!windowTestsCanRun(missing)) {
+    GTEST_SKIP() << missing;
+  }
+  struct Case {
+    const char* label;
+    int signal;
+    bool stoppedBeforeTheStart;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {"SIGTERM while it draws", SIGTERM, false, 143},
+      {"SIGINT while it draws", SIGINT, false, 130},
+      {"SIGHUP while it draws", SIGHUP, false, 129},
+      {"SIGTERM while its video starts", SIGTERM, true, 143},
+  };
+  // All at once, each on a display of its own.
+  struct Run {
+    std::unique_ptr<VirtualDisplay> display;
+    std::unique_ptr<WindowClock> clock;
+    std::unique_ptr<StoppedServer> stopped;
+  };
+  std::vector<Run> runs(cases.size());
+  const CellInk hourCell = {"hour 5, top left block", 10, 10, {0x55FFFF}};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    Run& run = runs[i];
+    run.display = std::make_unique<VirtualDisplay>();
+    ASSERT_FALSE(run.display->name().empty()) << "Xvfb did not start";
+    if (cases[i].stoppedBeforeTheStart) {
+      run.stopped = std::make_unique<StoppedServer>(run.display->pid());
+    }
+    run.clock = std::make_unique<WindowClock>(run.display->name(), "@2024-03-05 17:45:30");
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    Run& run = runs[i];
+    if (!run.stopped) {
+      const std::optional<Screenshot> shot = waitForInk(run.display->name(), hourCell);
+      ASSERT_TRUE(shot && shot->inkOfCell(hourCell.row, hourCell.column) == hourCell.ink)
+          << "the window did not show the face";
+      run.stopped = std::make_unique<StoppedServer>(run.display->pid());
+    }
+  }
+  // Long enough for the next second's update to be waiting on its server.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    ASSERT_EQ(kill(runs[i].clock->pid(), cases[i].signal), 0) << cases[i].label;
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    EXPECT_EQ(runs[i].clock->waitForEnd(std::chrono::seconds(5)), cases[i].status);
+  }
+}
