@@ -263,12 +263,18 @@ void TerminalMachine::stopFor(int signal) {
 }
 
 void TerminalMachine::takeTerminalBack() {
-  if (!inForeground()) {
-    stopAsSignal(SIGTTOU);
-    // An ending signal may have come with the continue (a shell's kill sends both); it is read
-    // first, and ends the clock without touching a terminal that is no longer its own.
+  // A signal that waits is read first: one that ends the clock (a shell's kill, with the
+  // continue that may come with it) ends it without touching a terminal that is not its own.
+  const auto signalWaits = [this] {
     pollfd waiting{signalFd_, POLLIN, 0};
-    if (!inForeground() || poll(&waiting, 1, 0) > 0) {
+    return poll(&waiting, 1, 0) > 0;
+  };
+  if (!inForeground()) {
+    if (signalWaits()) {
+      return;
+    }
+    stopAsSignal(SIGTTOU);
+    if (!inForeground() || signalWaits()) {
       return;
     }
   }
