@@ -269,10 +269,10 @@ void TerminalMachine::takeTerminalBack() {
     pollfd waiting{signalFd_, POLLIN, 0};
     return poll(&waiting, 1, 0) > 0;
   };
+  if (signalWaits()) {
+    return;
+  }
   if (!inForeground()) {
-    if (signalWaits()) {
-      return;
-    }
     stopAsSignal(SIGTTOU);
     if (!inForeground() || signalWaits()) {
       return;

@@ -621,4 +621,20 @@ TEST_F(HardenedClock, AJobControlShellStopsItAndBringsItBack) {
   EXPECT_TRUE(session.waitForText("Stopped")) << session.lastCapture();
   ASSERT_TRUE(typeCommand("fg"));
   expectClockHasTheTerminal("after SIGSTOP and fg");
+
+  // Ended while it waits in the background for the terminal, as a supervisor ends a stopped
+  // program (SIGTERM, then SIGCONT): it ends with the signal's status and leaves the shell's
+  // screen alone.
+  ASSERT_EQ(kill(clock, SIGTSTP), 0);
+  EXPECT_TRUE(session.waitFor([&] { return session.paneFormat("#{alternate_on}") == "0"; }));
+  ASSERT_TRUE(typeCommand("clear; bg"));
+  expectShellHasTheTerminal();
+  // Stopped for longer than a second, so that the clock's next wait is already due when it goes
+  // on and does not look at the signals by itself.
+  std::this_thread::sleep_for(1500ms);
+  ASSERT_EQ(kill(clock, SIGTERM), 0);
+  ASSERT_EQ(kill(clock, SIGCONT), 0);
+  EXPECT_TRUE(session.waitForText("Exit 143")) << session.lastCapture();
+  EXPECT_EQ(session.paneFormat("#{alternate_on}"), "0");
+  EXPECT_EQ(session.capturePlain().find("Time:"), std::string::npos) << session.lastCapture();
 }
