@@ -1,8 +1,8 @@
 // What the libraries below the clock write to standard error while it holds the terminal, seen
 // through the real binary in tmux: ALSA without its configuration complains as soon as SDL's
 // audio starts. The complaint stays off the face, comes out once the terminal is back when a
-// signal ends the clock (a fault too), and is dropped when the user leaves by Y. What is kept of
-// a library that says much more is bounded.
+// signal ends the clock (a fault too), and is dropped when the user leaves by Y; a stop between
+// changes none of that. What is kept of a library that says much more is bounded.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,12 +11,14 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/support/clock_in_tmux.h"
+#include "tests/support/pty_job.h"
 #include "tests/support/sound_capture.h"
 
 using namespace std::chrono_literals;
@@ -86,6 +88,55 @@ TEST_F(StandardErrorInTmux, KeptOffTheFaceShownAfterASignalDroppedAfterY) {
 std::string fileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A stop gives the terminal back, not standard error: what was kept stays kept while the clock is
+// stopped, what is said once it goes on is kept too, and all of it comes out once the terminal
+// is back for good. The clock runs as a shell with job control runs it, so that it really stops.
+TEST_F(StandardErrorInTmux, KeptAcrossAStopAndShownAtTheEnd) {
+  JobOnPty job(100, 34,
+               clockInPane("SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/nonexistent " +
+                               fakeTimeVariables(frozenMoment),
+                           ""));
+  ASSERT_TRUE(job.started());
+  const std::string caption = "Press Esc to exit";
+  const std::string question = "Are you sure? ";
+  std::string bytes = job.readThrough(caption, 5s);
+  // While the clock holds the terminal, its standard error is the file it keeps.
+  const std::string kept = "/proc/" + std::to_string(job.pid()) + "/fd/2";
+  const auto stopAndContinue = [&](const std::string& shownAfter) {
+    ASSERT_EQ(kill(job.pid(), SIGTSTP), 0);
+    const std::optional<JobChange> stopped = job.nextChange(5s);
+    ASSERT_TRUE(stopped && stopped->kind == JobChange::stopped);
+    bytes += job.readBurst(200ms, 1s);
+    ASSERT_EQ(kill(job.pid(), SIGCONT), 0);
+    const std::optional<JobChange> continued = job.nextChange(5s);
+    ASSERT_TRUE(continued && continued->kind == JobChange::continued);
+    bytes += job.readThrough(shownAfter, 5s);
+  };
+
+  stopAndContinue(caption);
+  // The question's tones start SDL's audio, and ALSA complains.
+  ASSERT_TRUE(job.type("\x1b"));
+  bytes += job.readThrough(question, 5s);
+  bool complained = false;
+  for (int tries = 0; tries < 400 && !complained; ++tries) {
+    complained = fileText(kept).find("ALSA lib") != std::string::npos;
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(complained) << "ALSA said nothing";
+  stopAndContinue(question);
+
+  ASSERT_EQ(kill(job.pid(), SIGTERM), 0);
+  const std::optional<JobChange> ended = job.nextChange(5s);
+  ASSERT_TRUE(ended && ended->kind == JobChange::exited);
+  EXPECT_EQ(ended->value, 143);
+  bytes += job.readBurst(200ms, 2s);
+  // The complaint first shows after the clock left its screen for the last time.
+  const std::size_t back = bytes.rfind("\x1b[?1049l");
+  ASSERT_NE(back, std::string::npos);
+  EXPECT_NE(bytes.find("ALSA lib", back), std::string::npos) << bytes.substr(back);
+  EXPECT_EQ(bytes.find("ALSA"), bytes.find("ALSA lib", back)) << bytes;
 }
 
 std::size_t timesIn(const std::string& text, const std::string& part) {
