@@ -1,5 +1,6 @@
 // Writes the program's icon, the clock's own big 12 as the window shows it, into a folder:
-// blockclock.svg and blockclock-48.png, -128.png and -256.png.
+// blockclock.svg and blockclock-48.png, -128.png and -256.png for the desktop, and -192.png and
+// -512.png for the web page's manifest.
 //   make_icon data/icons
 #include <zlib.h>
 
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
   const BigGlyph* twelve = findHourGlyph(12);
   bool written =
       writeFile(folder + "/blockclock.svg", svg(renderIcon(twelve->rows, iconColour, 256)));
-  for (const int size : {48, 128, 256}) {
+  for (const int size : {48, 128, 192, 256, 512}) {
     written = written && writeFile(folder + "/blockclock-" + std::to_string(size) + ".png",
                                    png(renderIcon(twelve->rows, iconColour, size)));
   }

@@ -1,29 +1,37 @@
 'use strict';
-// The page around the clock: it sizes the picture, takes the keys, plays the tones, and starts
-// the clock (blockclock.js, built from app/web_main.cpp) again after it was left. The program
-// reaches this side through the object it is given as Module.page; see web/web_machine.cpp.
+// The page around the clock: it sizes the picture, takes the keys and the taps, plays the tones,
+// keeps the screen awake, and starts the clock (blockclock.js, built from app/web_main.cpp) again
+// after it was left. The program reaches this side through the object it is given as
+// Module.page; see web/web_machine.cpp.
 (() => {
   const pictureWidth = 640;
   const pictureHeight = 480;
+  const pictureColumns = 80;
+  const pictureRows = 30;
   const canvas = document.getElementById('picture');
   const context = canvas.getContext('2d', {alpha: false});
   const soundNote = document.getElementById('sound-note');
   const restartLine = document.getElementById('restart-line');
   const typing = document.getElementById('typing');
 
-  // The largest whole number of device pixels per picture pixel that fits, so that every pixel
-  // of the face stays a crisp square; a window smaller than the picture shrinks it as it must.
-  // A note under the picture takes its own line.
+  // As large as the window lets it be. A whole number of device pixels to each picture pixel
+  // keeps every pixel a crisp square, so the largest whole scale is taken where it fills at least
+  // nine tenths of the room. Otherwise the picture fills the room: above one device pixel a
+  // picture pixel, each still shown as the nearest device pixels (some one wider than others),
+  // so none is lost; below one, scaled smoothly, so that a line one pixel thin shows fainter
+  // rather than not at all. A note under the picture takes its own line.
   function fitPicture() {
     const ratio = window.devicePixelRatio || 1;
     const shownLine = [soundNote, restartLine].find((line) => !line.hidden);
     const lineHeight = shownLine ? shownLine.getBoundingClientRect().height : 0;
     const width = window.innerWidth * ratio;
     const height = (window.innerHeight - 2 * lineHeight) * ratio;
-    const fits = Math.min(width / pictureWidth, height / pictureHeight);
-    const scale = fits >= 1 ? Math.floor(fits) : Math.max(fits, 0.1);
+    const fits = Math.max(Math.min(width / pictureWidth, height / pictureHeight), 0.1);
+    const whole = Math.floor(fits);
+    const scale = whole >= 1 && whole >= 0.9 * fits ? whole : fits;
     canvas.style.width = `${(pictureWidth * scale) / ratio}px`;
     canvas.style.height = `${(pictureHeight * scale) / ratio}px`;
+    canvas.classList.toggle('smooth', scale < 1);
   }
 
   // A change of zoom or a move to a screen of another density changes devicePixelRatio without
@@ -34,6 +42,16 @@
       fitPicture();
       watchPixelRatio();
     }, {once: true});
+  }
+
+  // The notes under the picture say what to do with what the screen has: a finger, or a mouse
+  // and keys.
+  const touchScreen = window.matchMedia('(pointer: coarse)');
+  function wordNotes() {
+    const touch = touchScreen.matches;
+    soundNote.textContent = touch ? 'tap for sound' : 'click or press a key for sound';
+    restartLine.textContent = touch ? 'The clock has stopped. Tap to start it again.'
+      : 'The clock has stopped. Press a key or click to start it again.';
   }
 
   // The tones, as the PC's speaker made them: square waves one after another, each rising from
@@ -170,11 +188,20 @@
         }
         wake();
       },
+      // A tap on a cell of the picture, {row, column} from 1, or 0 and 0 beside it; the program
+      // makes it the key it stands for.
+      tap(cell) {
+        if (keys.length < 64) {
+          keys.push({tap: cell});
+        }
+        wake();
+      },
       wake,
       tone: (frequency, seconds) => sound.tone(frequency, seconds),
       silence: () => sound.silence(),
       ended() {
         running = null;
+        screenAwake.release();
         restartLine.hidden = false;
         fitPicture();
       },
@@ -183,10 +210,50 @@
 
   let running = null;  // the page side of the program that runs, if one does
 
+  // A desk clock keeps the screen on while it shows. The browser lets a wake lock go whenever
+  // the page is hidden, so it is asked for again each time the page shows; after Y it is let go.
+  // Where there is none to be had (an older browser, a page not served securely, a refusal),
+  // the screen dims as the system sets it to.
+  const screenAwake = {
+    lock: null,
+    asking: false,
+
+    hold() {
+      if (!navigator.wakeLock || document.hidden || this.lock || this.asking) {
+        return;
+      }
+      this.asking = true;
+      navigator.wakeLock.request('screen').then((lock) => {
+        this.asking = false;
+        this.lock = lock;
+        lock.addEventListener('release', () => {
+          if (this.lock === lock) {
+            this.lock = null;
+          }
+        });
+        // The clock may have been left while the lock was on its way.
+        if (!running) {
+          this.release();
+        }
+      }, () => {
+        this.asking = false;
+      });
+    },
+
+    release() {
+      const lock = this.lock;
+      this.lock = null;
+      if (lock) {
+        lock.release().catch(() => {});
+      }
+    },
+  };
+
   function startClock() {
     restartLine.hidden = true;
     fitPicture();
     running = programPage();
+    screenAwake.hold();
     createBlockclock({page: running});
   }
 
@@ -230,6 +297,9 @@
   window.addEventListener('focus', holdFocus);
   typing.addEventListener('blur', () => setTimeout(holdFocus));
   document.addEventListener('click', () => {
+    if (taps.justTouched()) {
+      return;
+    }
     holdFocus();
     sound.allow();
     if (!running && !restartLine.hidden) {
@@ -238,7 +308,7 @@
   });
   // In fullscreen Esc would leave fullscreen before the clock saw it; where the browser lets a
   // page keep Esc, it goes to the clock, and holding it down leaves fullscreen.
-  document.addEventListener('dblclick', () => {
+  function toggleFullscreen() {
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
     } else if (document.documentElement.requestFullscreen) {
@@ -248,15 +318,118 @@
         }
       }, () => {});
     }
+  }
+  document.addEventListener('dblclick', () => {
+    if (!taps.justTouched()) {
+      toggleFullscreen();
+    }
   });
+
+  // A finger has no Esc, Y or N: a tap stands for them, as the program decides from the cell
+  // under it (web/web_taps.cpp), and once the clock was left a tap starts it again. A second tap
+  // soon after the first makes a double tap, which toggles fullscreen as a double click does; so
+  // a tap counts only once no second one came, and a double tap is never also two keys. A
+  // finger that moved, or one of two (a pinch), makes no tap. The mouse events a browser makes
+  // up after a touch are left to these.
+  const taps = {
+    doubleMilliseconds: 300,
+    slopPixels: 24,  // how far a finger may move and still tap, or tap twice in one place
+    fingers: new Map(),  // pointerId: where it went down
+    pinched: false,
+    waiting: null,  // the tap that waits to see whether a second one follows: {x, y, timer}
+    lastTouch: -Infinity,
+
+    justTouched() {
+      return performance.now() - this.lastTouch < 1000;
+    },
+
+    down(event) {
+      this.fingers.set(event.pointerId, {x: event.clientX, y: event.clientY});
+      this.pinched = this.pinched || this.fingers.size > 1;
+    },
+
+    up(event) {
+      const start = this.fingers.get(event.pointerId);
+      if (!start) {
+        return;
+      }
+      this.fingers.delete(event.pointerId);
+      this.lastTouch = performance.now();
+      const pinched = this.pinched;
+      this.pinched = this.pinched && this.fingers.size > 0;
+      if (pinched || event.type === 'pointercancel' ||
+          Math.hypot(event.clientX - start.x, event.clientY - start.y) > this.slopPixels) {
+        return;
+      }
+      // The browser lets a page start sound, or go fullscreen, only in answer to the tap itself.
+      holdFocus();
+      sound.allow();
+      const first = this.waiting;
+      if (first && Math.hypot(event.clientX - first.x, event.clientY - first.y) <=
+          this.slopPixels) {
+        clearTimeout(first.timer);
+        this.waiting = null;
+        toggleFullscreen();
+        return;
+      }
+      if (first) {
+        clearTimeout(first.timer);
+        this.count(first);
+      }
+      const tap = {x: event.clientX, y: event.clientY, timer: null};
+      tap.timer = setTimeout(() => {
+        this.waiting = null;
+        this.count(tap);
+      }, this.doubleMilliseconds);
+      this.waiting = tap;
+    },
+
+    count(tap) {
+      if (running) {
+        running.tap(cellUnder(tap.x, tap.y));
+      } else if (!restartLine.hidden) {
+        startClock();
+      }
+    },
+  };
+  function cellUnder(x, y) {
+    const box = canvas.getBoundingClientRect();
+    const column = Math.floor(((x - box.left) / box.width) * pictureColumns) + 1;
+    const row = Math.floor(((y - box.top) / box.height) * pictureRows) + 1;
+    const inside = column >= 1 && column <= pictureColumns && row >= 1 && row <= pictureRows;
+    return inside ? {row, column} : {row: 0, column: 0};
+  }
+  for (const type of ['pointerdown', 'pointerup', 'pointercancel']) {
+    document.addEventListener(type, (event) => {
+      if (event.pointerType === 'mouse') {
+        return;
+      }
+      if (type === 'pointerdown') {
+        taps.down(event);
+      } else {
+        taps.up(event);
+      }
+    });
+  }
   // Nothing is drawn while the page is hidden; once it shows, the program's wait is cut short
   // so that the face is whole at once.
   document.addEventListener('visibilitychange', () => {
     if (!document.hidden && running) {
       running.wake();
+      screenAwake.hold();
     }
   });
   window.addEventListener('resize', fitPicture);
+
+  // After one visit the page opens with no network: web/sw.js keeps its files. A page opened
+  // from disk has no service worker, nor needs one; nor does a page served insecurely, which
+  // has no navigator.serviceWorker.
+  if (location.protocol !== 'file:' && navigator.serviceWorker) {
+    navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+
+  touchScreen.addEventListener('change', wordNotes);
+  wordNotes();
   watchPixelRatio();
   fitPicture();
   holdFocus();

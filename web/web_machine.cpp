@@ -11,6 +11,7 @@
 #include "picture/vga_glyphs.h"
 #include "services/pc_keyboard.h"
 #include "web/web_keys.h"
+#include "web/web_taps.h"
 
 // The page's side of each operation; web/page.js hands its object in as Module.page. (The
 // macros define functions, so no semicolon follows them.)
@@ -28,10 +29,16 @@ EM_JS(void, pageShow, (const std::uint32_t* pixels, int x, int y, int width, int
   Module.page.show(HEAPU8, pixels, x, y, width, height);
 })
 EM_ASYNC_JS(void, pageWait, (double milliseconds), { await Module.page.wait(milliseconds); })
-EM_JS(int, pageNextKey, (char* name, int size), {
+// A key press gives its name and its modifiers; a tap (8) gives the cell under it instead.
+EM_JS(int, pageNextKey, (char* name, int size, int* tapCell), {
   const press = Module.page.nextKey();
   if (!press) {
     return -1;
+  }
+  if (press.tap) {
+    HEAP32[tapCell >> 2] = press.tap.row;
+    HEAP32[(tapCell >> 2) + 1] = press.tap.column;
+    return 8;
   }
   stringToUTF8(press.key, name, size);
   return (press.control ? 1 : 0) | (press.alt ? 2 : 0) | (press.shift ? 4 : 0);
@@ -105,13 +112,22 @@ bool WebMachine::takeKeys() {
   bool arrived = false;
   for (;;) {
     std::array<char, 64> name{};
-    const int modifiers = pageNextKey(name.data(), static_cast<int>(name.size()));
+    std::array<int, 2> tapCell{};
+    const int modifiers =
+        pageNextKey(name.data(), static_cast<int>(name.size()), tapCell.data());
     if (modifiers < 0) {
       return arrived;
     }
-    const BrowserKey press{name.data(), (modifiers & 1) != 0, (modifiers & 2) != 0,
-                           (modifiers & 4) != 0};
-    std::string keyText = keyTextForBrowserKey(press);
+    std::string keyText;
+    if (modifiers == 8) {
+      // What the tap means depends on what it was a tap on, and the console is what shows:
+      // nothing is drawn between the last presentation and this.
+      keyText = keyTextForTap(console_, tapCell[0], tapCell[1]);
+    } else {
+      const BrowserKey press{name.data(), (modifiers & 1) != 0, (modifiers & 2) != 0,
+                             (modifiers & 4) != 0};
+      keyText = keyTextForBrowserKey(press);
+    }
     if (!keyText.empty() && console_.keysWaiting() < keyBufferSize) {
       console_.pushKey(std::move(keyText));
       arrived = true;

@@ -10,8 +10,8 @@
 #include "services/text_console.h"
 
 // Runs the clock in a web page: the console is drawn into a 640x480 canvas, keys come from the
-// page's keydown events, tones go to Web Audio, and the time of day is the browser's own, in its
-// time zone. The logic's blocking waits are kept: each wait gives the browser back its thread
+// page's keydown events (and taps, as the keys they stand for: web/web_taps.h), tones go to Web
+// Audio, and the time of day is the browser's own, in its time zone. The logic's blocking waits are kept: each wait gives the browser back its thread
 // (through ASYNCIFY) until the deadline or a key, so an idle clock costs one short pass a second.
 // The page side lives in web/page.js.
 class WebMachine : public Machine {
@@ -34,7 +34,7 @@ class WebMachine : public Machine {
   // rectangle around them. Nothing is drawn while the page is hidden; the first wait after it
   // shows again brings the canvas up to date.
   void present();
-  bool takeKeys();  // true when a key reached the console
+  bool takeKeys();  // true when a key (or a tap) reached the console
 
   TextConsole& console_;
   ShownCells shown_;

@@ -1,0 +1,70 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "services/text_console.h"
+#include "tests/support/clock_on_timeline.h"
+#include "tests/support/face.h"
+#include "web/web_taps.h"
+
+namespace {
+using Duration = Machine::Duration;
+
+// The screen the clock last showed at or before `at`.
+const TextConsole& shownAt(const ClockOnTimeline& run, Duration at) {
+  const Snapshot* last = nullptr;
+  for (const Snapshot& snapshot : run.screens()) {
+    if (snapshot.at <= at) {
+      last = &snapshot;
+    }
+  }
+  EXPECT_NE(last, nullptr);
+  return last->screen;
+}
+
+struct TapCase {
+  const char* label;
+  Duration at;  // which screen: the clock, the question or the credit
+  int row;
+  int column;
+  std::string keyText;
+};
+
+// The real clock and its real question, so that a question drawn anew elsewhere is noticed.
+TEST(WebTaps, ATapIsEscOnTheClockAndAnAnswerOnTheQuestion) {
+  ClockOnTimeline run(clockTime(10, 0, 20, 100ms));
+  run.keepScreens();
+  run.machine.typeKeyAt(2s, "\x1b");
+  run.machine.typeKeyAt(4s, "\x82");  // the credit, over the question
+  run.runClockUntil(5s);
+  const Duration clock = 1s;
+  const Duration question = 3s;
+  const Duration credit = 4500ms;
+  ASSERT_EQ(rowCharacters(shownAt(run, question), 19).substr(0, 23), " Are you sure? Yes  No ");
+  ASSERT_EQ(rowCharacters(shownAt(run, credit), 19).substr(0, 16), " Blockclock Team");
+
+  const std::vector<TapCase> cases = {
+      {"clock: the big digits", clock, 12, 30, "\x1b"},
+      {"clock: where Yes will be", clock, 19, 16, "\x1b"},
+      {"clock: beside the picture", clock, 0, 0, "\x1b"},
+      {"question: the Y", question, 19, 16, "y"},
+      {"question: the s of Yes", question, 19, 18, "y"},
+      {"question: just above Yes", question, 18, 17, "y"},
+      {"question: just below Yes", question, 20, 16, "y"},
+      {"question: the blank before Yes", question, 19, 15, "n"},
+      {"question: the blank after Yes", question, 19, 19, "n"},
+      {"question: the N", question, 19, 21, "n"},
+      {"question: the o of No", question, 19, 22, "n"},
+      {"question: the words of the question", question, 19, 5, "n"},
+      {"question: two rows above Yes", question, 17, 16, "n"},
+      {"question: the big digits", question, 12, 30, "n"},
+      {"question: beside the picture", question, 0, 0, "n"},
+      {"credit: where Yes was", credit, 19, 16, "\x1b"},
+  };
+  for (const TapCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(keyTextForTap(shownAt(run, c.at), c.row, c.column), c.keyText);
+  }
+}
+}  // namespace
