@@ -421,11 +421,18 @@
   });
   window.addEventListener('resize', fitPicture);
 
-  // After one visit the page opens with no network: web/sw.js keeps its files. A page opened
-  // from disk has no service worker, nor needs one; nor does a page served insecurely, which
-  // has no navigator.serviceWorker.
-  if (location.protocol !== 'file:' && navigator.serviceWorker) {
-    navigator.serviceWorker.register('sw.js').catch(() => {});
+  // A page that is served can be installed as an app (its manifest), and after one visit it
+  // opens with no network: web/sw.js keeps its files. A page opened from disk has neither: it
+  // may not fetch a manifest, and has no service worker, nor needs one; nor does a page served
+  // insecurely, which has no navigator.serviceWorker.
+  if (location.protocol !== 'file:') {
+    const manifest = document.createElement('link');
+    manifest.rel = 'manifest';
+    manifest.href = 'manifest.webmanifest';
+    document.head.append(manifest);
+    if (navigator.serviceWorker) {
+      navigator.serviceWorker.register('sw.js').catch(() => {});
+    }
   }
 
   touchScreen.addEventListener('change', wordNotes);

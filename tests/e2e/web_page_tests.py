@@ -1,9 +1,12 @@
 #!/usr/bin/python3
-"""The web page in Debian's headless Chromium: the faces read back from the canvas, the chime
-and the dialog's tones as the page schedules them, the exit question, the credit, the farewell
-and the new start, the keys kept from the browser, and the size of the picture.
+"""The web page in Debian's headless Chromium, or in its headless firefox-esr: the faces read back
+from the canvas, the chime and the dialog's tones as the page schedules them, the exit question,
+the credit, the farewell and the new start, the keys kept from the browser, taps on a phone's
+screen, the size of the picture, the screen kept awake, and the page served, installed and opened
+again with no network.
 
-  tests/e2e/web_page_tests.py --page build-web/page/index.html --faces tests/data/faces
+  tests/e2e/web_page_tests.py --page build-web/page/index.html --faces tests/data/faces \
+      [--browser chromium|firefox] [TestGroup ...]
 """
 
 import argparse
@@ -15,12 +18,13 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from canvas_faces import GlyphBook, blank_face, face_differences, read_face, with_row  # noqa: E402
-from chromium_page import ChromiumPage, chromium_missing, wait_for  # noqa: E402
-from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
-from selenium.webdriver.common.keys import Keys  # noqa: E402
+from page_kit import ServedPage, page_folder, wait_for  # noqa: E402
 
 PAGE = None
 FACES = None
+BROWSER = "chromium"
+# ctest's code for a test that could not run here.
+SKIPPED = 77
 # One book for the whole run: every face checked holds the shapes to the same characters.
 BOOK = GlyphBook()
 
@@ -34,6 +38,25 @@ FAREWELL = [(2000, 10 * TICK), (1500, 10 * TICK), (1000, 15 * TICK)]
 SPEAKER_LEVEL = 0.18  # of full scale: the speaker's 6000 of 32767
 RESTART_LINE = "The clock has stopped. Press a key or click to start it again."
 SOUND_NOTE = "click or press a key for sound"
+# On a touch screen.
+TAP_RESTART_LINE = "The clock has stopped. Tap to start it again."
+TAP_SOUND_NOTE = "tap for sound"
+
+
+def browser_page(width=900, height=700):
+    if BROWSER == "firefox":
+        from firefox_page import FirefoxPage
+        return FirefoxPage(PAGE, width, height)
+    from chromium_page import ChromiumPage
+    return ChromiumPage(PAGE, width, height)
+
+
+def browser_missing():
+    if BROWSER == "firefox":
+        from firefox_page import firefox_missing
+        return firefox_missing()
+    from chromium_page import chromium_missing
+    return chromium_missing()
 
 
 def golden(name):
@@ -56,11 +79,15 @@ class PageTest(unittest.TestCase):
     height = 700
 
     def setUp(self):
-        why = chromium_missing()
+        why = browser_missing()
         if why:
             self.skipTest(why)
-        self.page = ChromiumPage(PAGE, self.width, self.height)
+        self.page = browser_page(self.width, self.height)
         self.addCleanup(self.page.close)
+
+    def only_in_chromium(self, what):
+        if self.page.name != "chromium":
+            self.skipTest(f"{what}: only Chromium's DevTools tell")
 
     def expect_face(self, face, name, timeout=6.0, rows=range(1, 31)):
         differences = ""
@@ -106,6 +133,8 @@ class FaceTests(PageTest):
             with self.subTest(face=name):
                 self.page.open(moment)
                 self.expect_face(golden(name), f"face of {name}")
+        # Opened from disk, the page fetches nothing it may not (no manifest, no service worker).
+        self.assertEqual(self.page.console_errors(), [])
 
     def test_minute_turn_and_the_hours_chime(self):
         self.page.open((2026, 12, 22, 9, 59, 58, 0), frozen=False)
@@ -160,10 +189,7 @@ class FaceTests(PageTest):
               }
             });
         """)
-        clock_tab = self.page.driver.current_window_handle
-        self.page.driver.switch_to.new_window("tab")
-        time.sleep(3)
-        self.page.driver.switch_to.window(clock_tab)
+        self.page.hide_for(3)
         # The Time line, the big digits and the P of 17:45:37; the seconds bar holds what the
         # passes of both times drew.
         self.expect_face(golden("174537"), "face of 17:45:37 once the page shows",
@@ -192,7 +218,7 @@ class DaylightSavingTests(PageTest):
         saved = os.environ.get("TZ")
         os.environ["TZ"] = zone
         try:
-            page = ChromiumPage(PAGE, self.width, self.height)
+            page = browser_page(self.width, self.height)
         finally:
             if saved is None:
                 del os.environ["TZ"]
@@ -226,7 +252,7 @@ class DialogTests(PageTest):
         self.page.click_picture()
 
     def test_question_credit_and_the_clock_again(self):
-        self.page.press(Keys.ESCAPE)
+        self.page.press("Escape")
         self.expect_face(question_face(), "exit question")
         self.expect_tones(self.tones_after(0), RISING, "the question's rising tones")
 
@@ -236,25 +262,43 @@ class DialogTests(PageTest):
         self.assertTrue(2.6 < clock_back - credit_shown < 3.8,
                         f"the credit showed for {clock_back - credit_shown:.2f} s, not 3")
 
-        # The same from an input method, which composes the character out of several keys and
-        # hands the page only the text.
-        self.page.press(Keys.ESCAPE)
-        self.expect_face(question_face(), "exit question again")
-        self.page.driver.execute_cdp_cmd("Input.imeSetComposition",
-                                         {"text": "e", "selectionStart": 1, "selectionEnd": 1})
-        self.page.driver.execute_cdp_cmd("Input.insertText", {"text": "é"})
-        self.expect_face(credit_face(), "credit from an input method")
-        self.expect_face(golden("100709"), "clock after the second credit", timeout=5.0)
-
-        self.page.press(Keys.ESCAPE)
+        self.page.press("Escape")
         self.expect_face(question_face(), "exit question once more")
         before = len(self.page.tones())
         self.page.press("n")
         self.expect_face(golden("100709"), "clock after n")
         self.expect_tones(self.tones_after(before)[-3:], DECLINE, "the falling tones of n")
 
+    def test_the_credit_from_an_input_method(self):
+        # An input method composes the character out of several keys and hands the page only
+        # the text.
+        self.only_in_chromium("an input method's text")
+        self.page.press("Escape")
+        self.expect_face(question_face(), "exit question")
+        self.page.cdp("Input.imeSetComposition", {"text": "e", "selectionStart": 1,
+                                                  "selectionEnd": 1})
+        self.page.cdp("Input.insertText", {"text": "é"})
+        self.expect_face(credit_face(), "credit from an input method")
+        self.expect_face(golden("100709"), "clock after the credit", timeout=5.0)
+
+    def test_the_screen_is_kept_awake_until_the_clock_is_left(self):
+        self.assertEqual(self.page.wake_locks(), ["request screen"])
+        # The browser lets the lock go while the page is hidden; the page asks again once it
+        # shows.
+        self.page.hide_for(1)
+        wait_for(lambda: len(self.page.wake_locks()) >= 3, timeout=3.0)
+        self.assertEqual(self.page.wake_locks(), ["request screen", "lost", "request screen"])
+        self.page.press("Escape")
+        self.expect_face(question_face(), "exit question")
+        self.page.press("y")
+        wait_for(lambda: self.page.line_shown("restart-line"))
+        self.assertEqual(self.page.wake_locks()[3:], ["release"])
+        self.page.press("x")
+        self.expect_face(golden("100709"), "clock started again")
+        self.assertEqual(self.page.wake_locks()[4:], ["request screen"])
+
     def test_farewell_blank_canvas_and_a_new_start(self):
-        self.page.press(Keys.ESCAPE)
+        self.page.press("Escape")
         self.expect_face(question_face(), "exit question")
         before = len(self.page.tones())
         self.page.press("Y")
@@ -267,7 +311,7 @@ class DialogTests(PageTest):
         self.assertIsNone(self.page.line_shown("restart-line"))
 
         # Left again, and started again with a click this time.
-        self.page.press(Keys.ESCAPE)
+        self.page.press("Escape")
         self.expect_face(question_face(), "exit question of the new start")
         self.page.press("y")
         self.assertEqual(wait_for(lambda: self.page.line_shown("restart-line")), RESTART_LINE)
@@ -292,8 +336,8 @@ class DialogTests(PageTest):
         """)
         self.assertGreater(self.page.script("return document.scrollingElement.scrollHeight"),
                            5000)
-        keys = [Keys.SPACE, Keys.PAGE_DOWN, Keys.ARROW_DOWN, Keys.END, Keys.ARROW_RIGHT,
-                Keys.BACKSPACE, Keys.ARROW_UP, Keys.ARROW_LEFT, "/"]
+        keys = [" ", "PageDown", "ArrowDown", "End", "ArrowRight", "Backspace", "ArrowUp",
+                "ArrowLeft", "/"]
         self.page.press(*keys)
         time.sleep(0.5)
         seen = self.page.script("return __defaultPrevented")
@@ -313,67 +357,257 @@ class DialogTests(PageTest):
         self.expect_face(golden("100709"), "face, untouched by the keys")
 
 
+def picture_size(page, width, height, ratio, expected_width, rendering, phone=False):
+    """The picture's box once the page is the size given and the picture `expected_width` CSS
+    pixels wide, scaled as `rendering` says ("pixelated" or "auto"); None when it does not get
+    so."""
+    page.set_viewport(width, height, ratio, phone)
+    return wait_for(lambda: page.script("""
+        const picture = document.getElementById('picture');
+        const box = picture.getBoundingClientRect();
+        const scaled = getComputedStyle(picture).imageRendering;
+        return Math.abs(box.width - arguments[0]) < 0.5 && scaled === arguments[1] ? box : null;
+    """, expected_width, rendering), timeout=2.0)
+
+
 class PictureSizeTests(PageTest):
-    def test_the_largest_whole_scale_that_fits(self):
+    def test_the_largest_size_that_fits(self):
         self.page.open(FROZEN)
         self.expect_face(golden("100709"), "face of 10:07:09")
-        # Viewport width and height in CSS pixels, device pixels per CSS pixel, and the picture's
-        # width in CSS pixels. The note under the picture takes two lines of 28 pixels: its own,
-        # and as much above the picture to keep it in the middle.
+        # Viewport width and height in CSS pixels, device pixels per CSS pixel, the picture's
+        # width in CSS pixels, and how it is scaled. The note under the picture takes two lines
+        # of 28 pixels: its own, and as much above the picture to keep it in the middle. A whole
+        # number of device pixels a picture pixel is kept where it fills nine tenths of the room.
         cases = [
-            (900, 700, 1, 640),  # 1:1
-            (1400, 1100, 1, 1280),  # twice
-            (1400, 1100, 2, 1280),  # four device pixels a pixel
-            (1000, 800, 1.5, 640 * 2 / 1.5),  # two device pixels, a fraction of a CSS pixel
-            (500, 400, 1, 640 * (400 - 56) / 480),  # smaller than the picture: shrunk to fit
+            (700, 556, 1, 640, "pixelated"),  # 1:1, nine tenths of the room's 500 pixels high
+            (1400, 1100, 1, 1280, "pixelated"),  # twice
+            (1400, 1100, 2, 1280, "pixelated"),  # four device pixels a pixel
+            (900, 700, 1, 640 * (700 - 56) / 480, "pixelated"),  # 1:1 would fill only 75%
+            (1000, 800, 1.5, 640 * (800 - 56) / 480, "pixelated"),  # 2.33 device pixels a pixel
+            (500, 400, 1, 640 * (400 - 56) / 480, "auto"),  # smaller than the picture: smooth
         ]
-        for width, height, ratio, expected in cases:
+        for width, height, ratio, expected, rendering in cases:
             with self.subTest(width=width, height=height, ratio=ratio):
-                self.page.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
-                    "width": width, "height": height, "deviceScaleFactor": ratio,
-                    "mobile": False})
-                box = wait_for(lambda: self.page.script("""
-                    const box = document.getElementById('picture').getBoundingClientRect();
-                    return Math.abs(box.width - arguments[0]) < 0.5 ? box : null;
-                """, expected), timeout=2.0)
-                self.assertTrue(box, f"the picture is not {expected} pixels wide")
+                box = picture_size(self.page, width, height, ratio, expected, rendering)
+                self.assertTrue(box, f"the picture is not {expected} pixels wide, {rendering}")
                 self.assertAlmostEqual(box["height"], expected * 3 / 4, delta=0.5)
                 self.assertAlmostEqual(box["x"] * 2 + box["width"], width, delta=1)
-                self.assertEqual(
-                    self.page.script("return getComputedStyle(arguments[0]).imageRendering",
-                                     self.page.driver.find_element("id", "picture")),
-                    "pixelated")
-
 
     def test_a_double_click_toggles_fullscreen(self):
         self.page.open(FROZEN)
         self.expect_face(golden("100709"), "face of 10:07:09")
-        picture = self.page.driver.find_element("id", "picture")
 
         def fullscreen():
             return self.page.script("return document.fullscreenElement !== null")
 
-        ActionChains(self.page.driver).double_click(picture).perform()
+        self.page.double_click_picture()
         self.assertTrue(wait_for(fullscreen, timeout=2.0), "no fullscreen after a double click")
         # The clock answers in fullscreen. (Whether a real Esc would leave fullscreen first is
-        # the browser's choice; DevTools' keys never do.)
-        self.page.press(Keys.ESCAPE)
+        # the browser's choice; a test's keys never do.)
+        self.page.press("Escape")
         self.expect_face(question_face(), "exit question in fullscreen")
         self.page.press("n")
         self.expect_face(golden("100709"), "face after n")
-        ActionChains(self.page.driver).double_click(picture).perform()
+        self.page.double_click_picture()
         self.assertTrue(wait_for(lambda: not fullscreen(), timeout=2.0),
                         "still fullscreen after a second double click")
 
 
+class TouchTests(PageTest):
+    """A phone of 390x844 CSS pixels, three device pixels to each, unless a test says other."""
+
+    def setUp(self):
+        super().setUp()
+        self.open_on(390, 844, 3)
+
+    def open_on(self, width, height, ratio):
+        # The page is opened on the screen it is to show on: a phone does not change its pixels
+        # under a page, and Chromium's phone tells the page of no such change.
+        self.page.set_viewport(width, height, ratio, phone=True)
+        self.page.open(FROZEN)
+        self.expect_face(golden("100709"), "face of 10:07:09")
+
+    def expect_line(self, element_id, touch_text, other_text):
+        # Only Chromium can be a phone; Firefox keeps its mouse, and says so.
+        wanted = touch_text if self.page.emulates_touch_screen else other_text
+        self.assertEqual(wait_for(lambda: self.page.line_shown(element_id)), wanted)
+
+    def test_taps_ask_answer_and_start_the_clock_again(self):
+        self.expect_line("sound-note", TAP_SOUND_NOTE, SOUND_NOTE)
+        # A tap on the clock asks the question, and lets the page start sound.
+        self.page.tap_cell(12, 40)
+        self.expect_face(question_face(), "exit question after a tap")
+        self.expect_tones(self.tones_after(0), RISING, "the question's rising tones")
+        self.assertIsNone(self.page.line_shown("sound-note"))
+
+        # Anywhere but on Yes is No: the N, and beside the picture, under it.
+        box = self.page.picture_box()
+        for what, tap in [("the N", lambda: self.page.tap_cell(19, 21)),
+                          ("below the picture", lambda: self.page.tap(
+                              195, box["y"] + box["height"] + 40))]:
+            with self.subTest(tap=what):
+                before = len(self.page.tones())
+                tap()
+                self.expect_face(golden("100709"), f"clock after a tap on {what}")
+                self.expect_tones(self.tones_after(before)[-3:], DECLINE,
+                                  f"the falling tones after a tap on {what}")
+                self.page.tap_cell(25, 10)
+                self.expect_face(question_face(), f"exit question again after {what}")
+
+        before = len(self.page.tones())
+        self.page.tap_cell(19, 17)  # the e of Yes
+        self.expect_line("restart-line", TAP_RESTART_LINE, RESTART_LINE)
+        self.expect_face(blank_face(), "blank canvas after a tap on Yes", timeout=1.0)
+        self.expect_tones(self.page.tones()[before:], FAREWELL, "the farewell")
+
+        self.page.tap_cell(12, 40)
+        self.expect_face(golden("100709"), "clock started again by a tap")
+        self.assertIsNone(self.page.line_shown("restart-line"))
+
+    def test_a_double_tap_toggles_fullscreen_and_is_no_key(self):
+        def fullscreen():
+            return self.page.script("return document.fullscreenElement !== null")
+
+        box = self.page.picture_box()
+        x, y = box["x"] + box["width"] / 2, box["y"] + box["height"] / 2
+        self.page.double_tap(x, y)
+        self.assertTrue(wait_for(fullscreen, timeout=2.0), "no fullscreen after a double tap")
+        time.sleep(1.0)  # longer than a tap waits for a second one
+        self.expect_face(golden("100709"), "the clock, untouched by a double tap", timeout=1.0)
+        self.assertEqual(self.page.tones(), [])
+        self.page.double_tap(x, y)
+        self.assertTrue(wait_for(lambda: not fullscreen(), timeout=2.0),
+                        "still fullscreen after a second double tap")
+        time.sleep(1.0)
+        self.expect_face(golden("100709"), "the clock after a second double tap", timeout=1.0)
+        self.assertEqual(self.page.tones(), [])
+
+    def test_the_picture_fills_a_phone_or_a_tablet(self):
+        # Viewport width and height in CSS pixels, device pixels per CSS pixel, the picture's
+        # width in CSS pixels, and how it is scaled: each fills its screen's narrower way.
+        cases = [
+            (390, 844, 3, 390, "pixelated"),  # a phone upright: 1.83 device pixels a pixel
+            (390, 844, 1, 390, "auto"),  # the same at one device pixel to a CSS pixel: 0.61
+            (844, 390, 3, 520, "pixelated"),  # a phone on its side: 2.44
+            (820, 1180, 2, 820, "pixelated"),  # a tablet upright: 2.56
+        ]
+        for width, height, ratio, expected, rendering in cases:
+            with self.subTest(width=width, height=height, ratio=ratio):
+                self.open_on(width, height, ratio)
+                self.page.press("x")  # sound on: the note under the picture goes
+                self.assertTrue(wait_for(lambda: self.page.line_shown("sound-note") is None))
+                box = picture_size(self.page, width, height, ratio, expected, rendering,
+                                   phone=True)
+                self.assertTrue(box, f"the picture is not {expected} pixels wide, {rendering}")
+                self.assertAlmostEqual(box["height"], expected * 3 / 4, delta=0.5)
+                self.assertGreaterEqual(max(box["width"] / width, box["height"] / height), 0.9)
+                self.assertAlmostEqual(box["x"] * 2 + box["width"], width, delta=1)
+                self.assertAlmostEqual(box["y"] * 2 + box["height"], height, delta=1)
+
+    def test_thin_lines_stay_at_one_device_pixel_to_a_css_pixel(self):
+        # A picture 0.61 times its size: its one-pixel lines must not fall between the screen's
+        # pixels. The green rules of rows 18 and 28, and the strip's frame: its lines across on
+        # rows 6 and 8, and down at columns 1 and 80 on row 7.
+        self.open_on(390, 844, 1)
+        box = picture_size(self.page, 390, 844, 1, 390, "auto", phone=True)
+        self.assertTrue(box, "the picture is not the phone's width, smoothly scaled")
+        scale = box["height"] / 480
+        top = int(box["y"])
+        shot = self.page.screenshot_rows(top, int(box["y"] + box["height"]) + 1)
+        self.assertEqual(shot["width"], 390)
+
+        def green(pixel):
+            red, green_level, blue = pixel
+            return green_level >= 32 and red * 2 < green_level and blue * 2 < green_level
+
+        def band(row):
+            first = int(box["y"] + (row - 1) * 16 * scale) - top
+            end = int(box["y"] + row * 16 * scale) + 1 - top
+            return shot["rows"][max(first, 0):end]
+
+        for row in (6, 8, 18, 28):
+            with self.subTest(rule=row):
+                across = max(sum(map(green, line)) for line in band(row))
+                self.assertGreaterEqual(across, 0.95 * 390, f"no green line across row {row}")
+        for column in (1, 80):
+            with self.subTest(frame_column=column):
+                lines = band(7)
+                left = int(box["x"] + (column - 1) * 8 * scale)
+                right = min(int(box["x"] + column * 8 * scale) + 1, shot["width"])
+                down = max(sum(green(line[x]) for line in lines) for x in range(left, right))
+                self.assertGreaterEqual(down, 0.9 * len(lines),
+                                        f"no green line down column {column}")
+
+
+class ServedTests(PageTest):
+    """The page served on the loopback, as from a web server."""
+
+    def setUp(self):
+        super().setUp()
+        self.server = ServedPage(page_folder(PAGE))
+        self.addCleanup(self.server.stop)
+
+    def test_installed_and_opened_again_with_no_network(self):
+        self.page.open(FROZEN, url=self.server.url + "index.html")
+        self.expect_face(golden("100709"), "face of the served page")
+        if self.page.name == "chromium":
+            manifest = wait_for(lambda: self.page.cdp("Page.getAppManifest").get("data"))
+            self.assertEqual(self.page.cdp("Page.getAppManifest")["errors"], [])
+            self.assertIn('"display": "fullscreen"', manifest)
+            self.assertEqual(self.page.cdp("Page.getInstallabilityErrors")["installabilityErrors"],
+                             [])
+        # The service worker has kept every file once it controls the page.
+        kept = wait_for(lambda: self.page.script_async("""
+            const done = arguments[arguments.length - 1];
+            if (!navigator.serviceWorker.controller) {
+              done(null);
+              return;
+            }
+            caches.keys()
+              .then((names) => Promise.all(names.map((name) => caches.open(name)
+                .then((cache) => cache.keys()))))
+              .then((lists) => done(lists.flat().map((request) => request.url)));
+        """), timeout=10.0)
+        files = ["index.html", "page.js", "blockclock.js", "manifest.webmanifest",
+                 "blockclock-192.png", "blockclock-512.png"]
+        self.assertEqual(sorted(kept or []), sorted(self.server.url + name for name in files))
+
+        self.server.stop()
+        self.page.reload()
+        self.expect_face(golden("100709"), "face of the page with no server")
+        # The folder's own address is the page too.
+        self.page.open(FROZEN, url=self.server.url)
+        self.expect_face(golden("100709"), "face of the folder with no server")
+        self.assertEqual(self.page.console_errors(), [])
+
+    def test_no_console_errors_through_the_clock_and_back(self):
+        # The browser's own wake lock, whether it grants it or not.
+        self.page.open(FROZEN, url=self.server.url + "index.html", wake_lock="real")
+        self.expect_face(golden("100709"), "face of the served page")
+        self.page.click_picture()
+        self.page.press("Escape")
+        self.expect_face(question_face(), "exit question")
+        self.page.press("y")
+        self.assertEqual(wait_for(lambda: self.page.line_shown("restart-line")), RESTART_LINE)
+        self.page.press("x")
+        self.expect_face(golden("100709"), "clock started again")
+        self.assertEqual(self.page.console_errors(), [])
+
+
 def main():
-    global PAGE, FACES
+    global PAGE, FACES, BROWSER
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--page", required=True, help="the built index.html")
     parser.add_argument("--faces", required=True, help="the golden faces' folder")
+    parser.add_argument("--browser", choices=["chromium", "firefox"], default="chromium")
     arguments, rest = parser.parse_known_args()
     PAGE = arguments.page
     FACES = arguments.faces
+    BROWSER = arguments.browser
+    why = browser_missing()
+    if why:
+        print(f"skipped: {why}")
+        sys.exit(SKIPPED)
     unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
 
 

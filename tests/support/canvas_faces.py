@@ -7,7 +7,7 @@ are checked, and holds every shape to the same character from then on and every 
 one shape. The block and the box lines must have the shapes written out here by hand.
 """
 
-from chromium_page import PALETTE
+from page_kit import PALETTE
 
 ROWS = 30
 COLUMNS = 80

@@ -1,123 +1,29 @@
-"""The web page in Debian's headless Chromium, driven through chromedriver: a faked wall clock
-evaluated before the page's own scripts, the tones the page schedules, and the canvas read back
-cell by cell as characters and colours."""
+"""The web page in Debian's headless Chromium, driven through chromedriver (Debian's
+python3-selenium); the DevTools protocol for what only Chromium offers: a phone's screen and
+touch, an input method, the manifest and whether the page can be installed."""
 
+import base64
 import os
 import shutil
 import tempfile
 import time
 
+from page_kit import BrowserPage, clock_scripts, wait_for  # noqa: F401 (wait_for: for callers)
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.common.keys import Keys
 
 CHROMIUM = "/usr/bin/chromium"
 CHROMEDRIVER = "/usr/bin/chromedriver"
 
-# The standard 16-colour palette as the canvas shows it, colour number by colour number.
-PALETTE = {
-    0x000000: 0, 0x0000AA: 1, 0x00AA00: 2, 0x00AAAA: 3,
-    0xAA0000: 4, 0xAA00AA: 5, 0xAA5500: 6, 0xAAAAAA: 7,
-    0x555555: 8, 0x5555FF: 9, 0x55FF55: 10, 0x55FFFF: 11,
-    0xFF5555: 12, 0xFF55FF: 13, 0xFFFF55: 14, 0xFFFFFF: 15,
+# The keys the tests press by their KeyboardEvent.key names, as chromedriver types them.
+NAMED_KEYS = {
+    "Escape": Keys.ESCAPE, "Enter": Keys.ENTER, "Backspace": Keys.BACKSPACE, "Tab": Keys.TAB,
+    "ArrowUp": Keys.ARROW_UP, "ArrowDown": Keys.ARROW_DOWN, "ArrowLeft": Keys.ARROW_LEFT,
+    "ArrowRight": Keys.ARROW_RIGHT, "Home": Keys.HOME, "End": Keys.END,
+    "PageUp": Keys.PAGE_UP, "PageDown": Keys.PAGE_DOWN,
 }
-
-# Replaces Date before the page runs: the wall clock either stands still at a moment or runs on
-# from it, and the test may set it again at any time through window.__testClock. Only the wall
-# clock is faked; performance.now() and the audio clock run as they do.
-FAKE_CLOCK = """
-(() => {
-  const RealDate = Date;
-  const clock = {
-    offset: 0,
-    frozenAt: null,
-    set(parts, frozen) {
-      const target = new RealDate(...parts).getTime();
-      this.frozenAt = frozen ? target : null;
-      this.offset = target - RealDate.now();
-    },
-    now() { return this.frozenAt !== null ? this.frozenAt : RealDate.now() + this.offset; },
-  };
-  clock.set(%(parts)s, %(frozen)s);
-  class FakeDate extends RealDate {
-    constructor(...args) {
-      if (args.length === 0) {
-        super(clock.now());
-      } else {
-        super(...args);
-      }
-    }
-    static now() { return clock.now(); }
-  }
-  globalThis.Date = FakeDate;
-  Object.defineProperty(globalThis, '__testClock', {value: clock});
-})();
-"""
-
-# Writes down every tone the page schedules: its frequency, its start and end on the audio clock,
-# and what the (faked) wall clock read when it was scheduled; and every ramp of a level, [value,
-# time], which is how a tone's fades are made.
-TONE_RECORDER = """
-(() => {
-  const tones = [];
-  const ramps = [];
-  const ramp = AudioParam.prototype.linearRampToValueAtTime;
-  AudioParam.prototype.linearRampToValueAtTime = function (value, time) {
-    ramps.push([value, time]);
-    return ramp.apply(this, arguments);
-  };
-  Object.defineProperty(globalThis, '__ramps', {value: ramps});
-  const start = OscillatorNode.prototype.start;
-  const stop = OscillatorNode.prototype.stop;
-  OscillatorNode.prototype.start = function (when) {
-    const wall = new Date();
-    this.__tone = {
-      frequency: this.frequency.value,
-      start: when,
-      end: null,
-      wall: [wall.getHours(), wall.getMinutes(), wall.getSeconds(), wall.getMilliseconds()],
-    };
-    tones.push(this.__tone);
-    return start.apply(this, arguments);
-  };
-  OscillatorNode.prototype.stop = function (when) {
-    if (this.__tone && this.__tone.end === null) {
-      this.__tone.end = when;
-    }
-    return stop.apply(this, arguments);
-  };
-  Object.defineProperty(globalThis, '__tones', {value: tones});
-})();
-"""
-
-# Each cell of the 640x480 canvas as [ink, rows]: the one colour of its lit pixels as 0xRRGGBB
-# (-1 when none is lit, -2 when they differ), and its 16 pixel rows as 32 hex digits, the
-# leftmost pixel in the top bit of each row.
-READ_CELLS = """
-const canvas = document.getElementById('picture');
-const data = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
-const cells = [];
-for (let row = 0; row < 30; ++row) {
-  for (let column = 0; column < 80; ++column) {
-    let ink = -1;
-    let rows = '';
-    for (let y = 0; y < 16; ++y) {
-      let bits = 0;
-      for (let x = 0; x < 8; ++x) {
-        const i = ((row * 16 + y) * 640 + column * 8 + x) * 4;
-        const rgb = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
-        if (rgb !== 0) {
-          bits |= 0x80 >> x;
-          ink = ink === -1 || ink === rgb ? rgb : -2;
-        }
-      }
-      rows += bits.toString(16).padStart(2, '0');
-    }
-    cells.push([ink, rows]);
-  }
-}
-return cells;
-"""
 
 
 def chromium_missing():
@@ -128,8 +34,11 @@ def chromium_missing():
     return ""
 
 
-class ChromiumPage:
+class ChromiumPage(BrowserPage):
     """One headless Chromium with the page open in it."""
+
+    name = "chromium"
+    emulates_touch_screen = True
 
     def __init__(self, page_path, width=900, height=700):
         self.page_url = "file://" + os.path.abspath(page_path)
@@ -144,29 +53,31 @@ class ChromiumPage:
         # Chromium's sandbox refuses to start as root; an ordinary user keeps it.
         if os.geteuid() == 0:
             options.add_argument("--no-sandbox")
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         self.driver = webdriver.Chrome(service=Service(CHROMEDRIVER), options=options)
         self.scripts = []
+        self.errors = []
 
     def close(self):
         self.driver.quit()
         shutil.rmtree(self.profile, ignore_errors=True)
 
-    def open(self, moment, frozen=True):
-        """Loads the page with the wall clock at `moment`, (year, month, day, hour, minute,
-        second, millisecond) in the browser's time zone, standing still or running on."""
+    def cdp(self, command, parameters=None):
+        return self.driver.execute_cdp_cmd(command, parameters or {})
+
+    def open(self, moment, frozen=True, url=None, wake_lock="granted"):
+        """Loads the page (from disk, or from `url`) with the wall clock at `moment`, standing
+        still or running on."""
         for identifier in self.scripts:
-            self.driver.execute_cdp_cmd("Page.removeScriptToEvaluateOnNewDocument",
-                                        {"identifier": identifier})
-        year, month, *rest = moment
-        parts = [year, month - 1, *rest]
+            self.cdp("Page.removeScriptToEvaluateOnNewDocument", {"identifier": identifier})
         self.scripts = [
-            self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {
-                "source": FAKE_CLOCK % {"parts": parts, "frozen": "true" if frozen else "false"}
-            })["identifier"],
-            self.driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
-                                        {"source": TONE_RECORDER})["identifier"],
+            self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": source})["identifier"]
+            for source in clock_scripts(moment, frozen, wake_lock)
         ]
-        self.driver.get(self.page_url)
+        self.driver.get(url or self.page_url)
+
+    def reload(self):
+        self.driver.refresh()
 
     def set_clock(self, moment, frozen=True):
         year, month, *rest = moment
@@ -176,36 +87,51 @@ class ChromiumPage:
     def press(self, *keys):
         actions = ActionChains(self.driver)
         for key in keys:
-            actions.send_keys(key)
+            actions.send_keys(NAMED_KEYS.get(key, key))
         actions.perform()
 
     def click_picture(self):
         ActionChains(self.driver).click(self.driver.find_element("id", "picture")).perform()
 
-    def cells(self):
-        return self.driver.execute_script(READ_CELLS)
+    def double_click_picture(self):
+        ActionChains(self.driver).double_click(self.driver.find_element("id", "picture")).perform()
 
-    def tones(self):
-        return self.driver.execute_script("return __tones")
+    def tap(self, x, y):
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x,
+                                                                                     "y": y}]})
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
-    def ramps(self):
-        return self.driver.execute_script("return __ramps")
+    def double_tap(self, x, y):
+        self.tap(x, y)
+        self.tap(x, y)
 
-    def line_shown(self, element_id):
-        """The text of the note or the restart line under the picture, when it shows."""
-        return self.driver.execute_script(
-            "const line = document.getElementById(arguments[0]);"
-            "return line.hidden ? null : line.textContent.replace(/\\s+/g, ' ').trim()", element_id)
+    def set_viewport(self, width, height, ratio=1, phone=False):
+        """The page's size in CSS pixels and device pixels to each; a phone has a touch screen."""
+        self.cdp("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": phone})
+        self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": phone, "maxTouchPoints": 5})
+        # The page hears of a new density at the next frame it draws, which a screenshot makes.
+        self.screenshot()
+
+    def screenshot(self):
+        return base64.b64decode(self.cdp("Page.captureScreenshot", {"format": "png"})["data"])
+
+    def hide_for(self, seconds):
+        """Another tab in front for a while, then the page's again."""
+        clock_tab = self.driver.current_window_handle
+        self.driver.switch_to.new_window("tab")
+        time.sleep(seconds)
+        self.driver.close()
+        self.driver.switch_to.window(clock_tab)
+
+    def console_errors(self):
+        """What the page has written to the console as errors (and its failed loads) so far."""
+        self.errors += [entry["message"] for entry in self.driver.get_log("browser")
+                        if entry["level"] == "SEVERE"]
+        return self.errors
 
     def script(self, source, *arguments):
         return self.driver.execute_script(source, *arguments)
 
-
-def wait_for(condition, timeout=6.0, interval=0.05):
-    """Polls until `condition` gives something true; gives the last value either way."""
-    deadline = time.monotonic() + timeout
-    while True:
-        value = condition()
-        if value or time.monotonic() >= deadline:
-            return value
-        time.sleep(interval)
+    def script_async(self, source, *arguments):
+        return self.driver.execute_async_script(source, *arguments)

@@ -1,0 +1,268 @@
+"""What the web page's tests do in any browser: a faked wall clock evaluated before the page's
+own scripts, the tones the page schedules, the canvas read back cell by cell, the page served on
+the loopback, and what a browser page of the tests offers (ChromiumPage, FirefoxPage)."""
+
+import base64
+import functools
+import http.server
+import os
+import threading
+import time
+
+# The standard 16-colour palette as the canvas shows it, colour number by colour number.
+PALETTE = {
+    0x000000: 0, 0x0000AA: 1, 0x00AA00: 2, 0x00AAAA: 3,
+    0xAA0000: 4, 0xAA00AA: 5, 0xAA5500: 6, 0xAAAAAA: 7,
+    0x555555: 8, 0x5555FF: 9, 0x55FF55: 10, 0x55FFFF: 11,
+    0xFF5555: 12, 0xFF55FF: 13, 0xFFFF55: 14, 0xFFFFFF: 15,
+}
+
+# Replaces Date before the page runs: the wall clock either stands still at a moment or runs on
+# from it, and the test may set it again at any time through window.__testClock. Only the wall
+# clock is faked; performance.now() and the audio clock run as they do.
+FAKE_CLOCK = """
+(() => {
+  const RealDate = Date;
+  const clock = {
+    offset: 0,
+    frozenAt: null,
+    set(parts, frozen) {
+      const target = new RealDate(...parts).getTime();
+      this.frozenAt = frozen ? target : null;
+      this.offset = target - RealDate.now();
+    },
+    now() { return this.frozenAt !== null ? this.frozenAt : RealDate.now() + this.offset; },
+  };
+  clock.set(%(parts)s, %(frozen)s);
+  class FakeDate extends RealDate {
+    constructor(...args) {
+      if (args.length === 0) {
+        super(clock.now());
+      } else {
+        super(...args);
+      }
+    }
+    static now() { return clock.now(); }
+  }
+  globalThis.Date = FakeDate;
+  Object.defineProperty(globalThis, '__testClock', {value: clock});
+})();
+"""
+
+# Writes down every tone the page schedules: its frequency, its start and end on the audio clock,
+# and what the (faked) wall clock read when it was scheduled; and every ramp of a level, [value,
+# time], which is how a tone's fades are made.
+TONE_RECORDER = """
+(() => {
+  const tones = [];
+  const ramps = [];
+  const ramp = AudioParam.prototype.linearRampToValueAtTime;
+  AudioParam.prototype.linearRampToValueAtTime = function (value, time) {
+    ramps.push([value, time]);
+    return ramp.apply(this, arguments);
+  };
+  Object.defineProperty(globalThis, '__ramps', {value: ramps});
+  const start = OscillatorNode.prototype.start;
+  const stop = OscillatorNode.prototype.stop;
+  OscillatorNode.prototype.start = function (when) {
+    const wall = new Date();
+    this.__tone = {
+      frequency: this.frequency.value,
+      start: when,
+      end: null,
+      wall: [wall.getHours(), wall.getMinutes(), wall.getSeconds(), wall.getMilliseconds()],
+    };
+    tones.push(this.__tone);
+    return start.apply(this, arguments);
+  };
+  OscillatorNode.prototype.stop = function (when) {
+    if (this.__tone && this.__tone.end === null) {
+      this.__tone.end = when;
+    }
+    return stop.apply(this, arguments);
+  };
+  Object.defineProperty(globalThis, '__tones', {value: tones});
+})();
+"""
+
+# A wake lock that is always granted, and the list of what the page did with it: "request" for
+# each lock asked for, "release" for each let go. (A headless browser may refuse a real one.)
+WAKE_LOCK_RECORDER = """
+(() => {
+  const record = [];
+  Object.defineProperty(globalThis, '__wakeLocks', {value: record});
+  const wakeLock = {
+    request(type) {
+      record.push(`request ${type}`);
+      const lock = new EventTarget();
+      lock.type = type;
+      lock.released = false;
+      lock.release = () => {
+        record.push('release');
+        lock.released = true;
+        lock.dispatchEvent(new Event('release'));
+        return Promise.resolve();
+      };
+      // As a browser does, the lock goes when the page is hidden.
+      document.addEventListener('visibilitychange', () => {
+        if (document.hidden && !lock.released) {
+          record.push('lost');
+          lock.released = true;
+          lock.dispatchEvent(new Event('release'));
+        }
+      }, {once: true});
+      return Promise.resolve(lock);
+    },
+  };
+  Object.defineProperty(Navigator.prototype, 'wakeLock', {get: () => wakeLock,
+                                                          configurable: true});
+})();
+"""
+
+# Each cell of the 640x480 canvas as [ink, rows]: the one colour of its lit pixels as 0xRRGGBB
+# (-1 when none is lit, -2 when they differ), and its 16 pixel rows as 32 hex digits, the
+# leftmost pixel in the top bit of each row.
+READ_CELLS = """
+const canvas = document.getElementById('picture');
+const data = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
+const cells = [];
+for (let row = 0; row < 30; ++row) {
+  for (let column = 0; column < 80; ++column) {
+    let ink = -1;
+    let rows = '';
+    for (let y = 0; y < 16; ++y) {
+      let bits = 0;
+      for (let x = 0; x < 8; ++x) {
+        const i = ((row * 16 + y) * 640 + column * 8 + x) * 4;
+        const rgb = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+        if (rgb !== 0) {
+          bits |= 0x80 >> x;
+          ink = ink === -1 || ink === rgb ? rgb : -2;
+        }
+      }
+      rows += bits.toString(16).padStart(2, '0');
+    }
+    cells.push([ink, rows]);
+  }
+}
+return cells;
+"""
+
+# A screenshot (a PNG, base64) decoded by the page itself, as rows of [red, green, blue] of the
+# device pixels from arguments[1] to arguments[2], and its width and height.
+SCREENSHOT_ROWS = """
+const done = arguments[arguments.length - 1];
+const image = new Image();
+image.onload = () => {
+  const canvas = document.createElement('canvas');
+  canvas.width = image.width;
+  canvas.height = image.height;
+  const context = canvas.getContext('2d', {willReadFrequently: true});
+  context.drawImage(image, 0, 0);
+  const rows = [];
+  for (let y = arguments[1]; y < Math.min(arguments[2], image.height); ++y) {
+    const data = context.getImageData(0, y, image.width, 1).data;
+    const row = [];
+    for (let x = 0; x < image.width; ++x) {
+      row.push([data[4 * x], data[4 * x + 1], data[4 * x + 2]]);
+    }
+    rows.push(row);
+  }
+  done({width: image.width, height: image.height, rows});
+};
+image.src = 'data:image/png;base64,' + arguments[0];
+"""
+
+
+def clock_scripts(moment, frozen, wake_lock):
+    """The scripts that run before the page's own: the wall clock at `moment`, (year, month, day,
+    hour, minute, second, millisecond) in the browser's time zone, the tone recorder, and, unless
+    `wake_lock` is "real", the wake lock that is always granted."""
+    year, month, *rest = moment
+    parts = [year, month - 1, *rest]
+    scripts = [FAKE_CLOCK % {"parts": parts, "frozen": "true" if frozen else "false"},
+               TONE_RECORDER]
+    return scripts if wake_lock == "real" else scripts + [WAKE_LOCK_RECORDER]
+
+
+class BrowserPage:
+    """What a test does with the page, whichever the browser. A browser's class provides
+    open, script, press, click_picture, double_click_picture, tap, set_viewport, screenshot,
+    hide_for, reload, console_errors and close."""
+
+    name = ""
+    # Whether the browser can be made to report a touch screen ("pointer: coarse").
+    emulates_touch_screen = False
+
+    def cells(self):
+        return self.script(READ_CELLS)
+
+    def tones(self):
+        return self.script("return __tones")
+
+    def ramps(self):
+        return self.script("return __ramps")
+
+    def wake_locks(self):
+        return self.script("return __wakeLocks")
+
+    def line_shown(self, element_id):
+        """The text of the note or the restart line under the picture, when it shows."""
+        return self.script(
+            "const line = document.getElementById(arguments[0]);"
+            "return line.hidden ? null : line.textContent.replace(/\\s+/g, ' ').trim()", element_id)
+
+    def picture_box(self):
+        return self.script("""
+            const box = document.getElementById('picture').getBoundingClientRect();
+            return {x: box.x, y: box.y, width: box.width, height: box.height};
+        """)
+
+    def tap_cell(self, row, column):
+        """A tap in the middle of a cell of the picture, counted from 1."""
+        box = self.picture_box()
+        self.tap(box["x"] + (column - 0.5) * box["width"] / 80,
+                 box["y"] + (row - 0.5) * box["height"] / 30)
+
+    def screenshot_rows(self, first, end):
+        """The screenshot's device pixels from row `first` to `end`, and its size."""
+        return self.script_async(SCREENSHOT_ROWS, base64.b64encode(self.screenshot()).decode(),
+                                 first, end)
+
+
+class ServedPage:
+    """The built page's folder served on the loopback by Python's own web server, in a thread,
+    until stop()."""
+
+    def __init__(self, folder):
+        handler = functools.partial(QuietHandler, directory=folder)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.url = f"http://127.0.0.1:{self.server.server_address[1]}/"
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def stop(self):
+        if self.thread:
+            self.server.shutdown()
+            self.server.server_close()
+            self.thread.join()
+            self.thread = None
+
+
+class QuietHandler(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, format, *args):  # noqa: A002 (the base class's name)
+        pass
+
+
+def page_folder(page_path):
+    return os.path.dirname(os.path.abspath(page_path))
+
+
+def wait_for(condition, timeout=6.0, interval=0.05):
+    """Polls until `condition` gives something true; gives the last value either way."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value or time.monotonic() >= deadline:
+            return value
+        time.sleep(interval)
