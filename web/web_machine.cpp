@@ -65,6 +65,12 @@ constexpr Palette canvasPalette() {
 }
 constexpr Palette canvasColours = canvasPalette();
 
+// A browser may coarsen its clocks to a millisecond, each with a jitter of its own (Firefox
+// does), so a wait that ended on time by the steady clock may have ended a little early by the
+// wall clock: a wait for the next second would read the old second again, and at the top of the
+// hour chime twice. So a wait gives the browser back its thread a little longer than it must.
+constexpr double wakeMarginMilliseconds = 2.0;
+
 Machine::Duration fromMilliseconds(double milliseconds) {
   return nanoseconds(std::llround(milliseconds * 1e6));
 }
@@ -113,8 +119,7 @@ bool WebMachine::takeKeys() {
   for (;;) {
     std::array<char, 64> name{};
     std::array<int, 2> tapCell{};
-    const int modifiers =
-        pageNextKey(name.data(), static_cast<int>(name.size()), tapCell.data());
+    const int modifiers = pageNextKey(name.data(), static_cast<int>(name.size()), tapCell.data());
     if (modifiers < 0) {
       return arrived;
     }
@@ -144,9 +149,10 @@ void WebMachine::waitUntil(Instant deadline) {
     }
     // The page wakes the wait early for a key, and when it is shown again after being hidden,
     // so that the canvas is whole the moment it can be seen.
-    const double milliseconds = deadline == Instant::max()
-                                    ? -1.0
-                                    : duration<double, std::milli>(deadline - current).count();
+    const double milliseconds =
+        deadline == Instant::max()
+            ? -1.0
+            : duration<double, std::milli>(deadline - current).count() + wakeMarginMilliseconds;
     pageWait(milliseconds);
     if (takeKeys()) {
       return;

@@ -394,6 +394,8 @@ class PictureSizeTests(PageTest):
                 self.assertAlmostEqual(box["x"] * 2 + box["width"], width, delta=1)
 
     def test_a_double_click_toggles_fullscreen(self):
+        if not self.page.goes_fullscreen:
+            self.skipTest("this headless browser denies every request for fullscreen")
         self.page.open(FROZEN)
         self.expect_face(golden("100709"), "face of 10:07:09")
 
@@ -468,16 +470,19 @@ class TouchTests(PageTest):
         def fullscreen():
             return self.page.script("return document.fullscreenElement !== null")
 
+        # A browser that denies fullscreen still takes a double tap for no key.
         box = self.page.picture_box()
         x, y = box["x"] + box["width"] / 2, box["y"] + box["height"] / 2
         self.page.double_tap(x, y)
-        self.assertTrue(wait_for(fullscreen, timeout=2.0), "no fullscreen after a double tap")
+        if self.page.goes_fullscreen:
+            self.assertTrue(wait_for(fullscreen, timeout=2.0), "no fullscreen after a double tap")
         time.sleep(1.0)  # longer than a tap waits for a second one
         self.expect_face(golden("100709"), "the clock, untouched by a double tap", timeout=1.0)
         self.assertEqual(self.page.tones(), [])
         self.page.double_tap(x, y)
-        self.assertTrue(wait_for(lambda: not fullscreen(), timeout=2.0),
-                        "still fullscreen after a second double tap")
+        if self.page.goes_fullscreen:
+            self.assertTrue(wait_for(lambda: not fullscreen(), timeout=2.0),
+                            "still fullscreen after a second double tap")
         time.sleep(1.0)
         self.expect_face(golden("100709"), "the clock after a second double tap", timeout=1.0)
         self.assertEqual(self.page.tones(), [])

@@ -34,6 +34,8 @@ class FirefoxPage(BrowserPage):
     """One headless Firefox with the page open in it."""
 
     name = "firefox"
+    # Headless, it denies every request for fullscreen, even in answer to a click.
+    goes_fullscreen = False
 
     def __init__(self, page_path, width=900, height=700):
         self.page_url = "file://" + os.path.abspath(page_path)

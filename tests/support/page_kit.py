@@ -193,6 +193,7 @@ class BrowserPage:
     name = ""
     # Whether the browser can be made to report a touch screen ("pointer: coarse").
     emulates_touch_screen = False
+    goes_fullscreen = True
 
     def cells(self):
         return self.script(READ_CELLS)
