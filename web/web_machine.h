@@ -11,9 +11,9 @@
 
 // Runs the clock in a web page: the console is drawn into a 640x480 canvas, keys come from the
 // page's keydown events (and taps, as the keys they stand for: web/web_taps.h), tones go to Web
-// Audio, and the time of day is the browser's own, in its time zone. The logic's blocking waits are kept: each wait gives the browser back its thread
-// (through ASYNCIFY) until the deadline or a key, so an idle clock costs one short pass a second.
-// The page side lives in web/page.js.
+// Audio, and the time of day is the browser's own, in its time zone. The logic's blocking waits
+// are kept: each wait gives the browser back its thread (through ASYNCIFY) until the deadline or
+// a key, so an idle clock costs one short pass a second. The page side lives in web/page.js.
 class WebMachine : public Machine {
  public:
   explicit WebMachine(TextConsole& console);
