@@ -56,8 +56,8 @@
 
   // The tones, as the PC's speaker made them: square waves one after another, each rising from
   // and falling back to silence over 3 ms so that it does not click. A browser lets a page
-  // start sound only after a click or a key, so until then the tones are silent; the program
-  // keeps their timing either way.
+  // start sound only after a click, a tap or a key, so until then the tones are silent; the
+  // program keeps their timing either way.
   const sound = {
     audio: null,
     queueEnd: 0,  // when the last queued tone or rest ends, in the audio clock's seconds
@@ -422,9 +422,9 @@
   window.addEventListener('resize', fitPicture);
 
   // A page that is served can be installed as an app (its manifest), and after one visit it
-  // opens with no network: web/sw.js keeps its files. A page opened from disk has neither: it
-  // may not fetch a manifest, and has no service worker, nor needs one; nor does a page served
-  // insecurely, which has no navigator.serviceWorker.
+  // opens with no network: sw.js (web/sw.js.in) keeps its files. A page opened from disk has
+  // neither: it may not fetch a manifest, and has no service worker, nor needs one; nor does a
+  // page served insecurely, which has no navigator.serviceWorker.
   if (location.protocol !== 'file:') {
     const manifest = document.createElement('link');
     manifest.rel = 'manifest';
