@@ -17,6 +17,11 @@ class ShownCells {
   // when any did.
   template <typename DrawCell>
   bool drawChanged(const TextConsole& console, DrawCell drawCell);
+  // The same by rows: each row that differs, every row after forget(), as it was last presented
+  // (blank after forget()) and as it is now, for a back end whose cells depend on their
+  // neighbours. True when any did.
+  template <typename DrawRow>
+  bool drawChangedRows(const TextConsole& console, DrawRow drawRow);
   // The screen lost what was drawn on it (a repaint, a lost texture): the next draw is of every
   // cell.
   void forget() { valid_ = false; }
@@ -46,6 +51,25 @@ bool ShownCells::drawChanged(const TextConsole& console, DrawCell drawCell) {
       drawCell(row, column, cell);
       changed = true;
     }
+  }
+  valid_ = true;
+  return changed;
+}
+
+template <typename DrawRow>
+bool ShownCells::drawChangedRows(const TextConsole& console, DrawRow drawRow) {
+  bool changed = false;
+  for (int row = 1; row <= consoleRows; ++row) {
+    const std::array<Cell, consoleColumns>& cells = console.rowAt(row);
+    std::array<Cell, consoleColumns>& shownRow = cells_[static_cast<std::size_t>(row - 1)];
+    if (!valid_) {
+      shownRow.fill(Cell{});
+    } else if (std::memcmp(shownRow.data(), cells.data(), sizeof cells) == 0) {
+      continue;
+    }
+    drawRow(row, static_cast<const std::array<Cell, consoleColumns>&>(shownRow), cells);
+    shownRow = cells;
+    changed = true;
   }
   valid_ = true;
   return changed;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 
 namespace {
@@ -67,12 +68,19 @@ bool CellWriter::start(int colours, int output) {
   setBackground_ = capability("setab");
   allAttributesOff_ = capability("sgr0");
   boldOn_ = capability("bold");
+  reverseOn_ = capability("rev");
+  lineDrawingOn_ = capability("smacs");
+  lineDrawingOff_ = capability("rmacs");
+  offEndsLineDrawing_ =
+      lineDrawingOff_ == nullptr ||
+      (allAttributesOff_ != nullptr && std::strstr(allAttributesOff_, lineDrawingOff_) != nullptr);
   // A terminal that wraps at once after the last column scrolls when its last cell is written.
   scrollsAtLastCell_ = tigetflag("am") > 0 && tigetflag("xenl") <= 0;
   colours_ = colours;
   ansiMoves_ = expandsAsAnsi(moveCursor_, true);
   ansiColumnMoves_ = expandsAsAnsi(moveToColumn_, false);
   keptForegrounds_ = {};
+  keptBackgrounds_ = {};
   keptCharacters_ = {};
   forget();
   // Colours only through the ANSI capabilities; a terminal with older ones is left to ncurses.
@@ -88,8 +96,21 @@ void CellWriter::append(const char* sequence) {
   expandInto(pending_, sequence);
 }
 
-void CellWriter::moveTo(int row, int column) {
-  if (row == cursorRow_ && column == cursorColumn_) {
+void CellWriter::appendColour(std::array<std::string, 16>& kept, const char* capability,
+                              int colour) {
+  if (static_cast<std::size_t>(colour) < kept.size()) {
+    std::string& expanded = kept[static_cast<std::size_t>(colour)];
+    if (expanded.empty()) {
+      expandInto(expanded, tiparm(capability, colour));
+    }
+    pending_ += expanded;
+  } else {
+    append(tiparm(capability, colour));
+  }
+}
+
+void CellWriter::moveTo(int row, int column, bool always) {
+  if (!always && row == cursorRow_ && column == cursorColumn_) {
     return;
   }
   if (row == cursorRow_ && cursorColumn_ >= 0 && moveToColumn_ != nullptr) {
@@ -107,32 +128,47 @@ void CellWriter::moveTo(int row, int column) {
   cursorColumn_ = column;
 }
 
-void CellWriter::setPen(int foreground, bool bold) {
-  // Bold goes off only with all attributes, the colours with it.
-  if (!penKnown_ || (penBold_ && !bold)) {
+void CellWriter::setPen(const CellLook& look) {
+  // A space shows nothing but its background (unless reversed): the foreground and bold of the
+  // pen may stay whatever they are.
+  const bool ink = look.character != L' ' || look.reverse;
+  const bool bold = look.bold && ink;
+  // Bold and reverse go off only with all attributes, the colours with them.
+  if (!penKnown_ || (penBold_ && !bold && ink) || (penReverse_ && !look.reverse)) {
     append(allAttributesOff_);
     penKnown_ = true;
     penBold_ = false;
+    penReverse_ = false;
     penForeground_ = -1;
-    if (colours_ > 0) {
-      append(tiparm(setBackground_, COLOR_BLACK));
-    }
+    penBackground_ = -1;
+    penSet_ = offEndsLineDrawing_ ? Set::plain : Set::unknown;
+  }
+  if (colours_ > 0 && look.background >= 0 && look.background != penBackground_) {
+    appendColour(keptBackgrounds_, setBackground_, look.background);
+    penBackground_ = look.background;
   }
   if (bold && !penBold_) {
     append(boldOn_);
     penBold_ = true;
   }
-  if (colours_ > 0 && foreground >= 0 && foreground != penForeground_) {
-    if (static_cast<std::size_t>(foreground) < keptForegrounds_.size()) {
-      std::string& kept = keptForegrounds_[static_cast<std::size_t>(foreground)];
-      if (kept.empty()) {
-        expandInto(kept, tiparm(setForeground_, foreground));
-      }
-      pending_ += kept;
-    } else {
-      append(tiparm(setForeground_, foreground));
-    }
-    penForeground_ = foreground;
+  if (look.reverse && !penReverse_) {
+    append(reverseOn_);
+    penReverse_ = true;
+  }
+  if (colours_ > 0 && ink && look.foreground >= 0 && look.foreground != penForeground_) {
+    appendColour(keptForegrounds_, setForeground_, look.foreground);
+    penForeground_ = look.foreground;
+  }
+  setLineDrawing(look.lineDrawing);
+}
+
+void CellWriter::setLineDrawing(bool on) {
+  if (on && penSet_ != Set::lineDrawing) {
+    append(lineDrawingOn_);
+    penSet_ = Set::lineDrawing;
+  } else if (!on && penSet_ != Set::plain) {
+    append(lineDrawingOff_);
+    penSet_ = Set::plain;
   }
 }
 
@@ -151,13 +187,18 @@ void CellWriter::appendCharacter(wchar_t character) {
   pending_.append(kept.bytes, kept.length);
 }
 
-bool CellWriter::put(int row, int column, wchar_t character, int foreground, bool bold) {
+bool CellWriter::put(int row, int column, const CellLook& look, bool ownStroke) {
   if (scrollsAtLastCell_ && row == screenRows_ - 1 && column == screenColumns_ - 1) {
     return false;
   }
-  moveTo(row, column);
-  setPen(foreground, bold);
-  appendCharacter(character);
+  moveTo(row, column, ownStroke);
+  setPen(look);
+  if (look.lineDrawing) {
+    // The set's letter as a byte of its own, whatever the locale makes of it.
+    pending_.push_back(static_cast<char>(look.character));
+  } else {
+    appendCharacter(look.character);
+  }
   dirty_ = true;
   // After the last column the terminal may or may not have moved on: the next cell says where
   // it goes.
@@ -183,6 +224,9 @@ void CellWriter::flush() {
 void CellWriter::handBack() {
   if (dirty_) {
     append(allAttributesOff_);
+    if (!offEndsLineDrawing_ && penSet_ != Set::plain) {
+      append(lineDrawingOff_);
+    }
     dirty_ = false;
   }
   flush();

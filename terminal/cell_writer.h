@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+#include "terminal/cell_look.h"
+
 // Writes the cells that changed since the last update straight to the terminal, with the
 // terminal's own capabilities, in one write. ncurses paints the whole screen after a start, a
 // resize or a continue; the updates in between bypass it because ncurses sends the background
@@ -26,11 +28,11 @@ class CellWriter {
     screenColumns_ = columns;
   }
 
-  // One cell at a screen position counted from 0: its character as the locale writes it, its
-  // foreground as the terminal numbers colours (-1 for a terminal without colours), and bold.
-  // False, with nothing written, for the bottom right cell of a terminal that would scroll when
-  // it is written: that needs ncurses.
-  bool put(int row, int column, wchar_t character, int foreground, bool bold);
+  // One cell at a screen position counted from 0, as it looks; with `ownStroke`, after a move
+  // even where the cursor stands already, so that the terminal draws it by itself. False, with
+  // nothing written, for the bottom right cell of a terminal that would scroll when it is
+  // written: that needs ncurses.
+  bool put(int row, int column, const CellLook& look, bool ownStroke = false);
   // Sends what put() gathered, in one write.
   void flush();
 
@@ -40,9 +42,12 @@ class CellWriter {
   void forget();
 
  private:
-  void moveTo(int row, int column);
-  void setPen(int foreground, bool bold);
+  void moveTo(int row, int column, bool always);
+  void setPen(const CellLook& look);
+  void setLineDrawing(bool on);
   void append(const char* capability);
+  // A colour set through `capability`, kept expanded in `kept` for the palette's sixteen.
+  void appendColour(std::array<std::string, 16>& kept, const char* capability, int colour);
   void appendCharacter(wchar_t character);
 
   // The terminal's capabilities, nullptr where it has none.
@@ -52,6 +57,11 @@ class CellWriter {
   const char* setBackground_ = nullptr;
   const char* allAttributesOff_ = nullptr;
   const char* boldOn_ = nullptr;
+  const char* reverseOn_ = nullptr;
+  const char* lineDrawingOn_ = nullptr;
+  const char* lineDrawingOff_ = nullptr;
+  // Whether turning all attributes off also leaves the line-drawing set (xterm's and tmux's do).
+  bool offEndsLineDrawing_ = false;
 
   int output_ = -1;
   std::string pending_;
@@ -65,7 +75,13 @@ class CellWriter {
   // The pen as last set; unknown until it is set after a forget().
   bool penKnown_ = false;
   int penForeground_ = -1;
+  int penBackground_ = -1;
   bool penBold_ = false;
+  bool penReverse_ = false;
+  // In the line-drawing set or not; unknown after the attributes went off where that may not
+  // have left it.
+  enum class Set { plain, lineDrawing, unknown };
+  Set penSet_ = Set::unknown;
   bool dirty_ = false;  // something was written since the last handBack()
 
   // Expanding a capability (tiparm, then tputs) was a third of what a second's update cost.
@@ -74,6 +90,7 @@ class CellWriter {
   bool ansiMoves_ = false;
   bool ansiColumnMoves_ = false;
   std::array<std::string, 16> keptForegrounds_{};
+  std::array<std::string, 16> keptBackgrounds_{};
   // The locale's bytes of the characters seen, kept for the same reason: the face has few.
   struct KeptCharacter {
     wchar_t character = 0;

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "host/signals.h"
-#include "services/cp437.h"
 #include "services/fatal.h"
 #include "services/pc_keyboard.h"
 #include "terminal/face_fit.h"
@@ -36,11 +35,6 @@ constexpr nanoseconds escapeQuiet = std::chrono::milliseconds(10);
 // Ctrl+L, by which terminal programs are asked to paint the whole screen again over whatever
 // another program wrote on it. The clock itself has no use for the key.
 constexpr std::string_view repaintKey = "\f";
-
-// The PC palette's colour order differs from the terminal's: 1 is blue, 4 red, 6 brown.
-constexpr std::array<short, 8> terminalColourOf = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
-                                                   COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
-                                                   COLOR_YELLOW, COLOR_WHITE};
 
 SCREEN* asScreen(void* screen) { return static_cast<SCREEN*>(screen); }
 
@@ -75,55 +69,19 @@ std::string undoSequence() {
   return undo;
 }
 
-// Where the locale cannot show Unicode, the frame and glyphs fall back to plain ASCII.
-wchar_t asciiFallback(std::uint8_t code) {
-  switch (code) {
-    case fullBlock:
-      return L'#';
-    case boxHorizontal:
-      return L'-';
-    case boxVertical:
-      return L'|';
-    case boxTopLeft:
-    case boxTopRight:
-    case boxBottomLeft:
-    case boxBottomRight:
-      return L'+';
-    case lightShade:
-      return L':';
-    default:
-      return code >= 32 && code < 127 ? static_cast<wchar_t>(code) : L' ';
+// Draws one cell through ncurses, as the writer would.
+void drawWithCurses(int row, int column, const CellLook& look) {
+  const attr_t attributes = (look.bold ? A_BOLD : A_NORMAL) | (look.reverse ? A_REVERSE : A_NORMAL);
+  if (look.lineDrawing) {
+    mvaddch(row, column,
+            static_cast<chtype>(static_cast<unsigned char>(look.character)) | A_ALTCHARSET |
+                attributes | static_cast<chtype>(COLOR_PAIR(look.pair)));
+    return;
   }
-}
-
-// How a cell shows on this terminal.
-struct CellLook {
-  wchar_t character;
-  int foreground;  // the terminal's colour number, -1 without colours
-  bool bold;
-};
-
-// Brown, which on the face only the seconds bar's strip is drawn in.
-constexpr int stripColour = 6;
-
-CellLook lookOf(const Cell& cell, bool unicode, bool colours) {
-  // Without colours the red seconds and the brown strip under them would both be full blocks
-  // and the bar would never be seen to grow: a brown full block shows as a shade instead.
-  const std::uint8_t code =
-      !colours && cell.code == fullBlock && cell.colour == stripColour ? lightShade : cell.code;
-  CellLook look{unicode ? static_cast<wchar_t>(cp437ToUnicode(code)) : asciiFallback(code), -1,
-                false};
-  if (look.character == 0) {
-    look.character = L' ';
-  }
-  const bool sixteen = colours && COLORS >= 16;
-  const short base = terminalColourOf[static_cast<std::size_t>(cell.colour % 8)];
-  if (colours) {
-    look.foreground = sixteen && cell.colour >= 8 ? base + 8 : base;
-  }
-  // Without 16 colours the bright half is the dark half in bold.
-  look.bold = cell.colour >= 8 && !sixteen;
-  return look;
+  const wchar_t text[2] = {look.character, L'\0'};
+  cchar_t shape{};
+  setcchar(&shape, text, attributes, look.pair, nullptr);
+  mvadd_wch(row, column, &shape);
 }
 
 // NO_COLOR set and not empty asks every program for a face without colour.
@@ -210,12 +168,10 @@ bool TerminalMachine::start(bool muted, std::string& error) {
     // update no longer sets white on black, which the next update overrides anyway. Every cell
     // still asks for black behind it.
     use_default_colors();
-    const bool sixteen = COLORS >= 16;
-    for (short colour = 0; colour < 16; ++colour) {
-      const short base = terminalColourOf[static_cast<std::size_t>(colour % 8)];
-      const short shown = sixteen && colour >= 8 ? static_cast<short>(base + 8) : base;
-      init_pair(static_cast<short>(colour + 1), shown, COLOR_BLACK);
-    }
+  }
+  looks_ = terminalLooks(unicode_, colours_);
+  if (colours_) {
+    makeColourPairs(looks_);
     bkgdset(COLOR_PAIR(1));
   }
   undo_ = undoSequence();
@@ -385,33 +341,54 @@ void TerminalMachine::present() {
     if (screenRow < 0) {
       return;  // a row that nothing writes, left out of a short terminal
     }
-    const CellLook look = lookOf(cell, unicode_, colours_);
-    const wchar_t text[2] = {look.character, L'\0'};
-    cchar_t shape{};
-    setcchar(&shape, text, look.bold ? A_BOLD : A_NORMAL,
-             colours_ ? static_cast<short>(cell.colour + 1) : 0, nullptr);
-    mvadd_wch(screenRow, left_ + column - 1, &shape);
+    drawWithCurses(screenRow, left_ + column - 1, lookOf(cell, looks_));
   });
   if (changed) {
     refresh();
+    if (writerUsable_) {
+      redrawMarkedNeighbours();
+    }
   }
   wholeRepaintDue_ = false;
 }
 
 bool TerminalMachine::presentDirectly() {
   bool written = true;
-  shown_.drawChanged(console_, [&](int row, int column, const Cell& cell) {
-    const int screenRow = screenRowOf_[static_cast<std::size_t>(row - 1)];
-    if (screenRow < 0) {
-      return;  // left out, as above
-    }
-    const CellLook look = lookOf(cell, unicode_, colours_);
-    written = cellWriter_.put(screenRow, left_ + column - 1, look.character, look.foreground,
-                              look.bold) &&
-              written;
+  shown_.drawChangedRows(console_, [&](int row, const std::array<Cell, consoleColumns>& was,
+                                       const std::array<Cell, consoleColumns>& now) {
+    written = drawRowDirectly(row, was, now, false) && written;
   });
   cellWriter_.flush();
   return written;
+}
+
+bool TerminalMachine::drawRowDirectly(int row, const std::array<Cell, consoleColumns>& was,
+                                      const std::array<Cell, consoleColumns>& now, bool repainted) {
+  const int screenRow = screenRowOf_[static_cast<std::size_t>(row - 1)];
+  if (screenRow < 0) {
+    return true;  // left out, as above
+  }
+  LookRow wasLooks;
+  LookRow nowLooks;
+  for (std::size_t column = 0; column < consoleColumns; ++column) {
+    wasLooks[column] = lookOf(was[column], looks_);
+    nowLooks[column] = lookOf(now[column], looks_);
+  }
+  bool written = true;
+  forEachStroke(wasLooks, nowLooks, repainted, [&](int column, bool ownStroke) {
+    const auto index = static_cast<std::size_t>(column);
+    const bool put = cellWriter_.put(screenRow, left_ + column, nowLooks[index], ownStroke);
+    // A neighbour drawn again only for the ink beside it may stay as it is.
+    written = (put || was[index] == now[index]) && written;
+  });
+  return written;
+}
+
+void TerminalMachine::redrawMarkedNeighbours() {
+  for (int row = 1; row <= consoleRows; ++row) {
+    drawRowDirectly(row, console_.rowAt(row), console_.rowAt(row), true);
+  }
+  cellWriter_.flush();
 }
 
 bool TerminalMachine::readInput() {

@@ -12,6 +12,7 @@
 #include "services/machine.h"
 #include "services/shown_cells.h"
 #include "services/text_console.h"
+#include "terminal/cell_look.h"
 #include "terminal/cell_writer.h"
 #include "terminal/key_decoder.h"
 
@@ -45,6 +46,12 @@ class TerminalMachine : public Machine {
   void present();
   // Draws the changed cells through the writer; false when one of them needs ncurses.
   bool presentDirectly();
+  // Draws through the writer what of one console row must be drawn as it changes from `was` to
+  // `now`, or (`repainted`) after ncurses drew it whole; false as above.
+  bool drawRowDirectly(int row, const std::array<Cell, consoleColumns>& was,
+                       const std::array<Cell, consoleColumns>& now, bool repainted);
+  // After ncurses drew the whole face: the cells that bold ink beside them may have reached.
+  void redrawMarkedNeighbours();
   void repaintAll();
   void handleResize();
   // True when a key arrived, or when Ctrl+L asked for the whole terminal to be painted again:
@@ -88,6 +95,7 @@ class TerminalMachine : public Machine {
   // standard error was given is shown once the terminal is back.
   std::unique_ptr<StandardErrorCapture> stderrCapture_;
   bool unicode_ = true;
+  TerminalLooks looks_;
   // False on a terminal without colours, and when the user asked for none (NO_COLOR).
   bool colours_ = false;
   // The terminal's size as it says it is, which may be 0x0.

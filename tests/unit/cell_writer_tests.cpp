@@ -18,6 +18,17 @@
 
 namespace {
 
+// A character in a foreground colour of the terminal's (-1 for none) on black, as lookOf gives
+// a character cell.
+CellLook shape(wchar_t character, int foreground, bool bold) {
+  CellLook look;
+  look.character = character;
+  look.foreground = foreground;
+  look.background = foreground >= 0 ? COLOR_BLACK : -1;
+  look.bold = bold;
+  return look;
+}
+
 // A writer set up for a terminal type, writing into a pipe that the test reads.
 class WriterOnPipe {
  public:
@@ -87,26 +98,26 @@ TEST_F(CellWriterTest, SetsThePenOnceAndThenOnlyWhatChanges) {
 
   // The first update after ncurses drew: attributes off, black behind, then yellow; the next
   // cell in the row needs no move and no colour.
-  EXPECT_TRUE(writer.put(0, 1, L'T', 11, false));
-  EXPECT_TRUE(writer.put(0, 2, L'i', 11, false));
-  EXPECT_TRUE(writer.put(2, 24, L'6', 10, false));
-  EXPECT_TRUE(writer.put(3, 0, L'\u2588', 10, false));
+  EXPECT_TRUE(writer.put(0, 1, shape(L'T', 11, false)));
+  EXPECT_TRUE(writer.put(0, 2, shape(L'i', 11, false)));
+  EXPECT_TRUE(writer.put(2, 24, shape(L'6', 10, false)));
+  EXPECT_TRUE(writer.put(3, 0, shape(L'\u2588', 10, false)));
   writer.flush();
   EXPECT_EQ(terminal.sent(),
             "\x1b[1;2H\x1b[m\x0f\x1b[40m\x1b[93mTi\x1b[3;25H\x1b[92m6\x1b[4;1H\xe2\x96\x88");
 
   // The next update: a move along the row the cursor stands in, and nothing of the pen.
-  EXPECT_TRUE(writer.put(3, 5, L'7', 10, false));
+  EXPECT_TRUE(writer.put(3, 5, shape(L'7', 10, false)));
   // After the last column the cursor may stand anywhere: the next cell is addressed in full.
-  EXPECT_TRUE(writer.put(3, 79, L'x', 10, false));
-  EXPECT_TRUE(writer.put(3, 79, L'y', 10, false));
+  EXPECT_TRUE(writer.put(3, 79, shape(L'x', 10, false)));
+  EXPECT_TRUE(writer.put(3, 79, shape(L'y', 10, false)));
   writer.flush();
   EXPECT_EQ(terminal.sent(), "\x1b[6G7\x1b[80Gx\x1b[4;80Hy");
 
   // Before ncurses draws again: attributes off, and the pen set afresh after.
   writer.handBack();
   EXPECT_EQ(terminal.sent(), "\x1b[m\x0f");
-  EXPECT_TRUE(writer.put(2, 24, L'8', 10, false));
+  EXPECT_TRUE(writer.put(2, 24, shape(L'8', 10, false)));
   writer.flush();
   EXPECT_EQ(terminal.sent(), "\x1b[3;25H\x1b[m\x0f\x1b[40m\x1b[92m8");
 }
@@ -128,7 +139,7 @@ TEST_F(CellWriterTest, MovesComeBackRightAfterOtherPlacesWereVisited) {
   };
   std::string expected;
   for (const Place& place : places) {
-    EXPECT_TRUE(writer.put(place.row, place.column, L'x', 11, false));
+    EXPECT_TRUE(writer.put(place.row, place.column, shape(L'x', 11, false)));
     expected += place.move;
     if (expected.size() == std::string_view(places[0].move).size()) {
       expected += "\x1b[m\x0f\x1b[40m\x1b[93m";
@@ -143,15 +154,16 @@ TEST_F(CellWriterTest, CharactersComeOutRightWhateverCameBefore) {
   WriterOnPipe terminal("tmux-256color", 256, 34, 80);
   ASSERT_TRUE(terminal.started());
   CellWriter& writer = terminal.writer;
-  // A space, a double-line tee and a block, then each again after the others.
+  // A space, a double-line tee and a block, then each again after the others. A space shows
+  // only its background: the foreground is set for the first character with ink.
   const wchar_t characters[] = {L' ', L'\u2560', L' ', L'\u2588', L'\u2560', L' ', L'\u2588'};
   int column = 0;
   for (const wchar_t character : characters) {
-    EXPECT_TRUE(writer.put(0, column++, character, 11, false));
+    EXPECT_TRUE(writer.put(0, column++, shape(character, 11, false)));
   }
   writer.flush();
   EXPECT_EQ(terminal.sent(),
-            "\x1b[1;1H\x1b[m\x0f\x1b[40m\x1b[93m \xe2\x95\xa0 \xe2\x96\x88\xe2\x95\xa0 "
+            "\x1b[1;1H\x1b[m\x0f\x1b[40m \x1b[93m\xe2\x95\xa0 \xe2\x96\x88\xe2\x95\xa0 "
             "\xe2\x96\x88");
 }
 
@@ -170,10 +182,10 @@ TEST_F(CellWriterTest, MovesOfATerminalWithoutTheAnsiOnesComeFromItsDescription)
     WriterOnPipe terminal("othermoves", 0, 24, 80);
     EXPECT_TRUE(terminal.started());
     CellWriter& writer = terminal.writer;
-    EXPECT_TRUE(writer.put(0, 0, L'a', -1, false));
-    EXPECT_TRUE(writer.put(0, 1, L'b', -1, false));
-    EXPECT_TRUE(writer.put(5, 10, L'c', -1, false));
-    EXPECT_TRUE(writer.put(5, 3, L'd', -1, false));
+    EXPECT_TRUE(writer.put(0, 0, shape(L'a', -1, false)));
+    EXPECT_TRUE(writer.put(0, 1, shape(L'b', -1, false)));
+    EXPECT_TRUE(writer.put(5, 10, shape(L'c', -1, false)));
+    EXPECT_TRUE(writer.put(5, 3, shape(L'd', -1, false)));
     writer.flush();
     EXPECT_EQ(terminal.sent(), "\x1b=  \x1b[mab\x1b=%*c\x1b=%#d");
   }
@@ -186,9 +198,9 @@ TEST_F(CellWriterTest, EightColoursShowTheBrightHalfInBold) {
   ASSERT_TRUE(terminal.started());
   CellWriter& writer = terminal.writer;
   // Yellow is bold brown; bold goes off only with all attributes, so black and brown come again.
-  EXPECT_TRUE(writer.put(0, 0, L'A', 3, true));
-  EXPECT_TRUE(writer.put(0, 1, L'B', 3, true));
-  EXPECT_TRUE(writer.put(0, 2, L'C', 3, false));
+  EXPECT_TRUE(writer.put(0, 0, shape(L'A', 3, true)));
+  EXPECT_TRUE(writer.put(0, 1, shape(L'B', 3, true)));
+  EXPECT_TRUE(writer.put(0, 2, shape(L'C', 3, false)));
   writer.flush();
   EXPECT_EQ(terminal.sent(),
             "\x1b[1;1H\x1b[m\x0f\x1b[40m\x1b[1m\x1b[33mAB\x1b[m\x0f\x1b[40m\x1b[33mC");
@@ -198,10 +210,10 @@ TEST_F(CellWriterTest, LeavesTheLastCellToNcursesWhereWritingItWouldScroll) {
   // ansi wraps at once after the last column; tmux-256color waits for the next character.
   WriterOnPipe wrapsAtOnce("ansi", 8, 25, 80);
   ASSERT_TRUE(wrapsAtOnce.started());
-  EXPECT_FALSE(wrapsAtOnce.writer.put(24, 79, L'x', 7, false));
+  EXPECT_FALSE(wrapsAtOnce.writer.put(24, 79, shape(L'x', 7, false)));
   wrapsAtOnce.writer.flush();
   EXPECT_EQ(wrapsAtOnce.sent(), "");
-  EXPECT_TRUE(wrapsAtOnce.writer.put(24, 78, L'x', 7, false));
+  EXPECT_TRUE(wrapsAtOnce.writer.put(24, 78, shape(L'x', 7, false)));
 }
 
 }  // namespace
