@@ -221,10 +221,10 @@ void CellWriter::flush() {
   pending_.clear();
 }
 
-void CellWriter::handBack() {
-  if (dirty_) {
+void CellWriter::handBack(bool whatever) {
+  if (dirty_ || whatever) {
     append(allAttributesOff_);
-    if (!offEndsLineDrawing_ && penSet_ != Set::plain) {
+    if (!offEndsLineDrawing_ && (whatever || penSet_ != Set::plain)) {
       append(lineDrawingOff_);
     }
     dirty_ = false;

@@ -36,8 +36,9 @@ class CellWriter {
   // Sends what put() gathered, in one write.
   void flush();
 
-  // Leaves the terminal's attributes at normal and sends all that waits, for ncurses to go on.
-  void handBack();
+  // Leaves the terminal's attributes at normal and sends all that waits, for ncurses to go on;
+  // with `whatever`, even when nothing the writer wrote changed them.
+  void handBack(bool whatever = false);
   // The terminal's pen and cursor are unknown again (ncurses has drawn).
   void forget();
 

@@ -302,7 +302,9 @@ void TerminalMachine::handleResize() {
 }
 
 void TerminalMachine::repaintAll() {
-  cellWriter_.handBack();
+  // Another program may have left the terminal reversed or in colour (ncurses clears the screen
+  // in the attributes it believes are set), so they go off whoever wrote last.
+  cellWriter_.handBack(true);
   wholeRepaintDue_ = true;
   erase();
   clearok(curscr, TRUE);

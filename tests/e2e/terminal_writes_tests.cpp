@@ -20,28 +20,91 @@ using namespace std::chrono_literals;
 namespace {
 using Clock = std::chrono::steady_clock;
 
-// The parameters of every colour and attribute sequence (ESC [ ... m) in `bytes`, an empty one
-// as 0, which resets all attributes.
-std::vector<int> attributeParameters(const std::string& bytes) {
-  std::vector<int> parameters;
-  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
-       at = bytes.find("\x1b[", at + 1)) {
-    const std::size_t end = bytes.find_first_not_of("0123456789;:", at + 2);
-    if (end == std::string::npos || bytes[end] != 'm') {
-      continue;
+// The colours a terminal's pen holds as the bytes written to it set them, and what in them
+// was sent for nothing.
+class PenFollower {
+ public:
+  // Takes in the bytes of one write; the faults of the colour sequences in them, one a line: a
+  // reset, a colour set to the one the pen holds, or one set again before any character used it.
+  std::string follow(const std::string& bytes) {
+    std::string faults;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      if (bytes[at] != '\x1b') {
+        if (static_cast<unsigned char>(bytes[at]) >= 0x20) {
+          foregroundUsed_ = true;
+          backgroundUsed_ = true;
+        }
+        continue;
+      }
+      if (at + 1 >= bytes.size() || bytes[at + 1] != '[') {
+        ++at;  // ESC and one more: a character set, a keypad mode
+        continue;
+      }
+      const std::size_t end = bytes.find_first_not_of("0123456789;:?", at + 2);
+      if (end == std::string::npos) {
+        break;
+      }
+      if (bytes[end] == 'm') {
+        faults += takeColours(bytes.substr(at + 2, end - at - 2));
+      }
+      at = end;
     }
-    std::string parameter;
-    for (const char character : bytes.substr(at + 2, end - at - 2) + ";") {
+    return faults;
+  }
+
+ private:
+  std::string takeColours(const std::string& parameters) {
+    std::vector<int> values;
+    std::string value;
+    for (const char character : parameters + ";") {
       if (character == ';' || character == ':') {
-        parameters.push_back(parameter.empty() ? 0 : std::stoi(parameter));
-        parameter.clear();
+        values.push_back(value.empty() ? 0 : std::stoi(value));
+        value.clear();
       } else {
-        parameter += character;
+        value += character;
       }
     }
+    std::string faults;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const int code = values[i];
+      int* colour = nullptr;
+      bool* used = nullptr;
+      int set = -1;
+      if ((code == 38 || code == 48) && i + 2 < values.size() && values[i + 1] == 5) {
+        set = values[i + 2];
+        i += 2;
+      } else if ((code >= 30 && code <= 37) || (code >= 40 && code <= 47)) {
+        set = code % 10;
+      } else if ((code >= 90 && code <= 97) || (code >= 100 && code <= 107)) {
+        set = code % 10 + 8;
+      } else if (code == 0 || code == 39 || code == 49) {
+        faults += "a reset to the terminal's own colours (" + std::to_string(code) + ")\n";
+        foreground_ = background_ = -1;
+        continue;
+      } else {
+        continue;
+      }
+      const bool isForeground =
+          code == 38 || (code >= 30 && code <= 37) || (code >= 90 && code <= 97);
+      colour = isForeground ? &foreground_ : &background_;
+      used = isForeground ? &foregroundUsed_ : &backgroundUsed_;
+      const char* kind = isForeground ? "foreground " : "background ";
+      if (set == *colour) {
+        faults += kind + std::to_string(set) + " set again while it is set\n";
+      } else if (!*used) {
+        faults += kind + std::to_string(set) + " set over one that no character used\n";
+      }
+      *colour = set;
+      *used = false;
+    }
+    return faults;
   }
-  return parameters;
-}
+
+  int foreground_ = -1;
+  int background_ = -1;
+  bool foregroundUsed_ = true;
+  bool backgroundUsed_ = true;
+};
 
 // A shell command run on a new pseudo-terminal of the given size; the test reads the other end.
 class CommandOnPty {
@@ -106,7 +169,7 @@ class CommandOnPty {
   int terminal_ = -1;
 };
 
-TEST(TerminalWrites, EachSecondsUpdateIsOneWriteWithoutResetOrBackground) {
+TEST(TerminalWrites, EachSecondsUpdateIsOneWriteThatSetsOnlyColoursThatChange) {
   if (fakeTimeLibrary().empty()) {
     GTEST_SKIP() << "libfaketime is not installed (tools/bootstrap installs it)";
   }
@@ -115,6 +178,8 @@ TEST(TerminalWrites, EachSecondsUpdateIsOneWriteWithoutResetOrBackground) {
   ASSERT_TRUE(clock.started());
   const std::string face = clock.readBurst(300ms, 5s);
   ASSERT_NE(face.find("Time: "), std::string::npos) << "no face: " << face;
+  PenFollower pen;
+  pen.follow(face);
 
   const long long before = writeCallsBy(clock.pid());
   ASSERT_GE(before, 0) << "/proc does not count the clock's writes";
@@ -122,14 +187,13 @@ TEST(TerminalWrites, EachSecondsUpdateIsOneWriteWithoutResetOrBackground) {
   for (int update = 1; update <= updates; ++update) {
     const std::string bytes = clock.readBurst(300ms, 2s);
     EXPECT_FALSE(bytes.empty()) << "no update " << update << " within 2 s";
-    // The first update after the whole face sets the pen afresh, black background and all; the
-    // background stays, and the updates after it set foregrounds only.
-    if (update == 1) {
-      continue;
-    }
-    for (const int parameter : attributeParameters(bytes)) {
-      EXPECT_FALSE(parameter == 0 || (parameter >= 40 && parameter <= 49))
-          << "update " << update << " sets attribute " << parameter;
+    // The first update after the whole face sets the pen afresh, attributes off and black
+    // background and all. The updates after it never reset the pen, and set a colour, in front
+    // or behind (where a block is a space on its colour), only where the next character needs
+    // another.
+    const std::string faults = pen.follow(bytes);
+    if (update > 1) {
+      EXPECT_EQ(faults, "") << "update " << update;
     }
   }
   EXPECT_EQ(writeCallsBy(clock.pid()) - before, updates);

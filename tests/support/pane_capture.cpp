@@ -12,18 +12,74 @@ constexpr int gridColumns = 80;
 // clock's numbers: the PC orders them black, blue, green, cyan, red, magenta, brown, light grey.
 constexpr std::array<int, 8> clockColourOf = {0, 4, 2, 6, 1, 5, 3, 7};
 
-// The attributes of the characters that follow, as far as a colour check needs them.
+// The attributes of the characters that follow, as far as the face needs them.
 struct Pen {
-  int foreground = -1;  // the terminal's colour number 0..255; -1 default or a direct colour
+  // The terminal's colour numbers 0..255; -1 the default or a direct colour.
+  int foreground = -1;
+  int background = -1;
   bool bold = false;
+  bool reverse = false;
+  // In the line-drawing set: shifted out (SO, as tmux writes a cell of that set) or ESC ( 0.
+  bool lineDrawing = false;
 };
 
-int clockColour(const Pen& pen) {
-  if (pen.foreground < 0 || pen.foreground > 15) {
+// A terminal colour number as the clock numbers the palette, -1 outside it.
+int clockColourOf256(int colour, bool bold) {
+  if (colour < 0 || colour > 15) {
     return -1;
   }
-  const int base = clockColourOf[static_cast<std::size_t>(pen.foreground % 8)];
-  return pen.foreground >= 8 || pen.bold ? base + 8 : base;
+  const int base = clockColourOf[static_cast<std::size_t>(colour % 8)];
+  return colour >= 8 || bold ? base + 8 : base;
+}
+
+int clockColour(const Pen& pen) { return clockColourOf256(pen.foreground, pen.bold); }
+
+// The characters of the line-drawing set (DEC's special graphics) that a terminal's acsc names
+// for lines, corners and tees, as Unicode.
+std::string lineDrawingCharacter(char letter) {
+  switch (letter) {
+    case 'j':
+      return "\u2518";  // ┘
+    case 'k':
+      return "\u2510";  // ┐
+    case 'l':
+      return "\u250c";  // ┌
+    case 'm':
+      return "\u2514";  // └
+    case 'n':
+      return "\u253c";  // ┼
+    case 'q':
+      return "\u2500";  // ─
+    case 't':
+      return "\u251c";  // ├
+    case 'u':
+      return "\u2524";  // ┤
+    case 'v':
+      return "\u2534";  // ┴
+    case 'w':
+      return "\u252c";  // ┬
+    case 'x':
+      return "\u2502";  // │
+    case 'a':
+      return "\u2592";  // ▒
+    default:
+      return std::string(1, letter);
+  }
+}
+
+// A cell as it shows: a space on a colour other than black, or a reversed space, is a solid
+// block of that colour.
+ScreenCell shownCell(std::string text, const Pen& pen) {
+  if (text == " " && pen.reverse) {
+    return ScreenCell{"\u2588", clockColour(pen)};
+  }
+  if (text == " " && pen.background > 0) {
+    return ScreenCell{"\u2588", clockColourOf256(pen.background, false)};
+  }
+  if (pen.lineDrawing && text.size() == 1) {
+    text = lineDrawingCharacter(text[0]);
+  }
+  return ScreenCell{std::move(text), clockColour(pen)};
 }
 
 // A cell's colour as a face text writes it: '.' for a blank cell, whose colour cannot be seen,
@@ -57,17 +113,27 @@ void applySgr(std::string_view parameters, Pen& pen) {
   for (std::size_t i = 0; i < groups.size(); ++i) {
     const int code = groups[i][0];
     if (code == 0) {
-      pen = Pen{};
+      pen = Pen{.lineDrawing = pen.lineDrawing};
     } else if (code == 1) {
       pen.bold = true;
     } else if (code == 22) {
       pen.bold = false;
+    } else if (code == 7) {
+      pen.reverse = true;
+    } else if (code == 27) {
+      pen.reverse = false;
     } else if (code >= 30 && code <= 37) {
       pen.foreground = code - 30;
     } else if (code == 39) {
       pen.foreground = -1;
     } else if (code >= 90 && code <= 97) {
       pen.foreground = code - 90 + 8;
+    } else if (code >= 40 && code <= 47) {
+      pen.background = code - 40;
+    } else if (code == 49) {
+      pen.background = -1;
+    } else if (code >= 100 && code <= 107) {
+      pen.background = code - 100 + 8;
     } else if (code == 38 || code == 48) {
       // An extended colour: 5 and an index, or 2 and red, green, blue.
       std::vector<int> rest(groups[i].begin() + 1, groups[i].end());
@@ -77,9 +143,8 @@ void applySgr(std::string_view parameters, Pen& pen) {
           rest.push_back(groups[++i][0]);
         }
       }
-      if (code == 38) {
-        pen.foreground = rest.size() >= 2 && rest[0] == 5 ? rest[1] : -1;
-      }
+      (code == 38 ? pen.foreground : pen.background) =
+          rest.size() >= 2 && rest[0] == 5 ? rest[1] : -1;
     }
   }
 }
@@ -109,6 +174,13 @@ std::size_t takeEscape(std::string_view text, std::size_t at, Pen& pen) {
       }
     }
     return text.size();
+  }
+  if (text[at + 1] == '(') {
+    // The set the unshifted characters come from: ESC ( 0 the line-drawing set, ESC ( B ASCII.
+    if (at + 2 < text.size()) {
+      pen.lineDrawing = text[at + 2] == '0';
+    }
+    return at + 3;
   }
   return at + 2;
 }
@@ -184,6 +256,11 @@ PaneScreen parsePaneCapture(std::string_view captured, int columns, int rows) {
       at = takeEscape(captured, at, pen);
       continue;
     }
+    if (byte == 0x0e || byte == 0x0f) {
+      pen.lineDrawing = byte == 0x0e;  // shift out to the line-drawing set, or back in
+      ++at;
+      continue;
+    }
     if (byte < 0x20 || byte == 0x7f || (byte >= 0x80 && byte < 0xc0)) {
       ++at;  // a control character, or a stray continuation byte: no cell
       continue;
@@ -191,7 +268,7 @@ PaneScreen parsePaneCapture(std::string_view captured, int columns, int rows) {
     const std::size_t length = std::min(utf8Length(byte), captured.size() - at);
     if (row < rows && column < columns) {
       screen.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)] =
-          ScreenCell{std::string(captured.substr(at, length)), clockColour(pen)};
+          shownCell(std::string(captured.substr(at, length)), pen);
     }
     ++column;
     at += length;

@@ -9,7 +9,9 @@
 
 #include "tests/support/face.h"
 
-// One cell of the pane as the terminal shows it.
+// One cell of the pane as the terminal shows it: a space on a colour, or reversed, as a full
+// block of that colour, and a character of the line-drawing set as the Unicode line or corner
+// it draws.
 struct ScreenCell {
   std::string text = " ";  // one character, UTF-8
   // The foreground as a colour number of the clock's palette (0..15), or -1 for the terminal's
@@ -35,7 +37,8 @@ struct PaneScreen {
 
 // Reads the output of `capture-pane -p -e` into cells. Colours are mapped back from the
 // terminal's numbering to the clock's (the terminal's red is the clock's 4, its blue the clock's
-// 1), and a bright colour written as bold plus a dark colour counts as the bright one.
+// 1), and a bright colour written as bold plus a dark colour counts as the bright one. tmux
+// writes the cells of the line-drawing set between SO and SI.
 PaneScreen parsePaneCapture(std::string_view captured, int columns, int rows);
 
 // Cuts the grid out of a pane where the clock centres it: from row (rows - 30) / 2 and column

@@ -119,10 +119,11 @@ std::string TmuxSession::capturePlain() {
 }
 
 PaneScreen TmuxSession::captureScreen() {
-  // The size and the cells in one call, so that they belong together.
+  // The size and the cells in one call, so that they belong together. -N keeps the blanks at the
+  // end of a row, which may be blocks drawn as their colour behind a space.
   std::string out;
   if (!tmux({"display-message", "-p", "-t", "clock", "#{pane_width} #{pane_height}", ";",
-             "capture-pane", "-p", "-e", "-t", "clock"},
+             "capture-pane", "-p", "-e", "-N", "-t", "clock"},
             &out)) {
     lastCapture_ = out;
     return {};
