@@ -36,19 +36,6 @@ using Bytes = std::vector<unsigned char>;
 // running on from there.
 constexpr const char* beforeTheHour = "@2026-12-22 12:59:59";
 
-// The face text as a terminal without colours shows it: every cell that is not blank in the
-// terminal's own colour, which the face texts write as '?'.
-std::string withoutColours(const std::string& face) {
-  const std::string separator = "--- colours ---\n";
-  std::string result = face;
-  for (std::size_t at = face.find(separator) + separator.size(); at < result.size(); ++at) {
-    if (result[at] != '.' && result[at] != '\n') {
-      result[at] = '?';
-    }
-  }
-  return result;
-}
-
 // `count` copies of one character, written as UTF-8.
 std::string copies(const std::string& character, int count) {
   std::string text;

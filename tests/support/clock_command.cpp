@@ -2,7 +2,9 @@
 
 #include <glob.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 
 #include "tests/support/programs.h"
 
@@ -39,6 +41,25 @@ std::string clockInPane(const std::string& variables, const std::string& argumen
 std::string fakeTimeVariables(const std::string& faketime) {
   return "LD_PRELOAD=" + shellQuote(fakeTimeLibrary()) + " FAKETIME=" + shellQuote(faketime) +
          " FAKETIME_DONT_FAKE_MONOTONIC=1";
+}
+
+std::string fakeTimeFileVariables(const std::string& path) {
+  return "LD_PRELOAD=" + shellQuote(fakeTimeLibrary()) +
+         " FAKETIME_TIMESTAMP_FILE=" + shellQuote(path) +
+         " FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1";
+}
+
+bool setFakeTime(const std::string& path, const std::string& faketime) {
+  // Written whole under another name and renamed, so that no look finds it half written.
+  const std::string written = path + ".new";
+  {
+    std::ofstream file(written, std::ios::trunc);
+    file << faketime << '\n';
+    if (!file.flush()) {
+      return false;
+    }
+  }
+  return std::rename(written.c_str(), path.c_str()) == 0;
 }
 
 std::string diskAudioVariables(const std::string& path) {

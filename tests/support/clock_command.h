@@ -24,6 +24,14 @@ std::string clockInPane(const std::string& variables = "", const std::string& ar
 // on. The steady clock, which paces the clock's waits, stays real.
 std::string fakeTimeVariables(const std::string& faketime);
 
+// Variables that give the clock under test the wall time written in the file at `path`, in
+// libfaketime's format as for fakeTimeVariables, read again at every look: a test steps the time
+// by writing the file.
+std::string fakeTimeFileVariables(const std::string& path);
+
+// Writes `faketime` into the file at `path` for fakeTimeFileVariables; false when it cannot.
+bool setFakeTime(const std::string& path, const std::string& faketime);
+
 // Variables that send the clock's sound through SDL's disk driver into the file at `path`.
 std::string diskAudioVariables(const std::string& path);
 

@@ -131,6 +131,17 @@ std::string withRow(const std::string& face, int row, const std::string& charact
   return result;
 }
 
+std::string withoutColours(const std::string& face) {
+  const std::string separator = "--- colours ---\n";
+  std::string result = face;
+  for (std::size_t at = face.find(separator) + separator.size(); at < result.size(); ++at) {
+    if (result[at] != '.' && result[at] != '\n') {
+      result[at] = '?';
+    }
+  }
+  return result;
+}
+
 std::string timeLineOf(const Face& face) {
   return timeLineIn(face.rowCharacters(1), face.rowColours(1));
 }

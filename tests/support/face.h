@@ -42,6 +42,10 @@ std::string faceDifferences(const std::string& expected, const std::string& actu
 std::string withRow(const std::string& face, int row, const std::string& characters,
                     const std::string& colours);
 
+// A face text as a terminal without colours shows it: every cell that is not blank in the
+// terminal's own colour, which face texts write as '?'.
+std::string withoutColours(const std::string& face);
+
 // The time the Time line shows, "HH:MM:SS", when row 1 is exactly a Time line: "Time: " in
 // yellow from column 2, the time in light green from column 8, nothing else; empty otherwise.
 std::string timeLineOf(const Face& face);

@@ -1,0 +1,304 @@
+// The real binary in a real terminal client: xterm on a virtual display, its window read back as
+// pixels.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/clock_command.h"
+#include "tests/support/processes.h"
+#include "tests/support/programs.h"
+#include "tests/support/virtual_display.h"
+
+namespace {
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+// How xterm is started: the terminal type it announces, and its font.
+struct XtermSetup {
+  const char* label;
+  const char* terminalType;
+  std::vector<std::string> fontArguments;
+};
+
+// An xterm of 80x30 at a place of the display, running the clock at the wall time written in a
+// file; it ends with the object.
+class ClockInXterm {
+ public:
+  ClockInXterm(const std::string& display, const std::string& title, const XtermSetup& setup, int x,
+               int y, const std::string& timeFile)
+      : display_(display), title_(title) {
+    std::vector<std::string> argv = {"xterm",
+                                     "-geometry",
+                                     "80x30+" + std::to_string(x) + "+" + std::to_string(y),
+                                     "-bw",
+                                     "0",
+                                     "+sb",
+                                     "-T",
+                                     title,
+                                     "-tn",
+                                     setup.terminalType};
+    argv.insert(argv.end(), setup.fontArguments.begin(), setup.fontArguments.end());
+    const std::string clock =
+        "exec env LC_ALL=C.UTF-8 TZ=UTC ASAN_OPTIONS=" + shellQuote(sanitizerOptions()) + " " +
+        fakeTimeFileVariables(timeFile) + " " + shellQuote(BLOCKCLOCK_BINARY) + " --mute";
+    argv.insert(argv.end(), {"-e", "/bin/sh", "-c", clock});
+    pid_ = fork();
+    if (pid_ == 0) {
+      quietChildOnDisplay(display);
+      // xterm itself in a UTF-8 locale, as a desktop starts it.
+      setenv("LC_ALL", "C.UTF-8", 1);
+      std::vector<char*> pointers;
+      for (std::string& argument : argv) {
+        pointers.push_back(argument.data());
+      }
+      pointers.push_back(nullptr);
+      execvp(pointers[0], pointers.data());
+      _exit(127);
+    }
+  }
+  ~ClockInXterm() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  ClockInXterm(const ClockInXterm&) = delete;
+  ClockInXterm& operator=(const ClockInXterm&) = delete;
+
+  const std::string& title() const { return title_; }
+
+  // The clock's process, once xterm has started it; -1 before.
+  pid_t clock() const {
+    for (const auto& [pid, name] : descendantsOf(pid_)) {
+      if (name == "blockclock") {
+        return pid;
+      }
+    }
+    return -1;
+  }
+
+  // The write system calls the clock made so far, -1 before it runs.
+  long long writes() const {
+    const pid_t running = clock();
+    return running > 0 ? writeCallsBy(running) : -1;
+  }
+
+  // Waits until the clock has made a write after `before` (a count from writes()).
+  bool waitForWriteAfter(long long before, std::chrono::milliseconds timeout = 5s) const {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    while (Clock::now() < deadline) {
+      if (writes() > before) {
+        return true;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+  // Waits until the clock has painted its face and then written nothing for a while.
+  bool waitUntilQuiet(std::chrono::milliseconds quiet = 700ms) const {
+    const Clock::time_point deadline = Clock::now() + 10s;
+    long long seen = -1;
+    Clock::time_point since = Clock::now();
+    while (Clock::now() < deadline) {
+      const long long now = writes();
+      if (now != seen) {
+        seen = now;
+        since = Clock::now();
+      } else if (now > 0 && Clock::now() - since >= quiet) {
+        return true;
+      }
+      std::this_thread::sleep_for(20ms);
+    }
+    return false;
+  }
+
+  // The pixels of the window, as ImageMagick's import reads them.
+  std::optional<Screenshot> screenshot() const {
+    const ProgramRun found = runProgram({"env", "DISPLAY=" + display_, "xdotool", "search",
+                                         "--onlyvisible", "--name", "^" + title_ + "$"});
+    const std::string window = found.out.substr(0, found.out.find('\n'));
+    if (found.status != 0 || window.empty()) {
+      return std::nullopt;
+    }
+    const ProgramRun shot =
+        runProgram({"import", "-display", display_, "-window", window, "-depth", "8", "ppm:-"});
+    if (shot.status != 0) {
+      return std::nullopt;
+    }
+    return parsePpm(shot.out);
+  }
+
+ private:
+  std::string display_;
+  std::string title_;
+  pid_t pid_ = -1;
+};
+
+// How two pictures differ: how many pixels, and the box around them; empty when they are the
+// same.
+std::string pixelDifferences(const Screenshot& seen, const Screenshot& expected) {
+  if (seen.width != expected.width || seen.height != expected.height) {
+    return "the windows differ in size: " + std::to_string(seen.width) + "x" +
+           std::to_string(seen.height) + " and " + std::to_string(expected.width) + "x" +
+           std::to_string(expected.height);
+  }
+  int count = 0;
+  int left = seen.width;
+  int right = -1;
+  int top = seen.height;
+  int bottom = -1;
+  for (int y = 0; y < seen.height; ++y) {
+    for (int x = 0; x < seen.width; ++x) {
+      const auto at = static_cast<std::size_t>(y * seen.width + x);
+      if (seen.pixels[at] != expected.pixels[at]) {
+        ++count;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+  if (count == 0) {
+    return "";
+  }
+  return std::to_string(count) + " pixels differ, within x " + std::to_string(left) + "-" +
+         std::to_string(right) + ", y " + std::to_string(top) + "-" + std::to_string(bottom);
+}
+
+// Writes a picture as a binary PPM, for a person to look at when a comparison failed.
+void savePpm(const Screenshot& shot, const std::string& path) {
+  std::ofstream file(path, std::ios::binary);
+  file << "P6\n" << shot.width << " " << shot.height << "\n255\n";
+  for (const std::uint32_t pixel : shot.pixels) {
+    file.put(static_cast<char>(pixel >> 16 & 0xff));
+    file.put(static_cast<char>(pixel >> 8 & 0xff));
+    file.put(static_cast<char>(pixel & 0xff));
+  }
+}
+
+std::string whyNoXterm() {
+  for (const char* program : {"xterm", "Xvfb", "import", "xdotool"}) {
+    if (!programInstalled(program)) {
+      return std::string(program) + " is not installed (tools/bootstrap installs it)";
+    }
+  }
+  if (fakeTimeLibrary().empty()) {
+    return "libfaketime is not installed (tools/bootstrap installs it)";
+  }
+  return {};
+}
+
+bool fontInstalled(const std::string& family) {
+  return programInstalled("fc-list") &&
+         runProgram({"fc-list", family}).out.find(family) != std::string::npos;
+}
+}  // namespace
+
+TEST(ClockInXterm, AFaceRunThroughChangesLooksLikeOneStartedAtItsTime) {
+  if (const std::string why = whyNoXterm(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  // xterm's own bitmap font, where the bright colours of an 8-colour terminal are bold drawn
+  // twice a pixel apart; and a TrueType font, whose block is wider than its cell.
+  std::vector<XtermSetup> setups = {{"TERM=xterm, xterm's own font", "xterm", {}}};
+  if (fontInstalled("DejaVu Sans Mono")) {
+    setups.push_back({"TERM=xterm-256color, DejaVu Sans Mono",
+                      "xterm-256color",
+                      {"-fa", "DejaVu Sans Mono", "-fs", "10"}});
+  }
+  const VirtualDisplay display("1400x1000x24");
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("blockclock-xterm-" + std::to_string(static_cast<long>(getpid())));
+  std::filesystem::create_directories(folder);
+
+  // For each set-up, side by side, a clock stepped from 10:07:07 through the change of the
+  // seconds' tens to 10:07:12, and one started at 10:07:12.
+  const std::vector<std::string> steps = {"10:07:08", "10:07:09", "10:07:10", "10:07:11",
+                                          "10:07:12"};
+  const std::string day = "2026-12-22 ";
+  std::vector<std::string> steppedTimes;
+  std::vector<std::unique_ptr<ClockInXterm>> stepped;
+  std::vector<std::unique_ptr<ClockInXterm>> fresh;
+  for (std::size_t i = 0; i < setups.size(); ++i) {
+    const std::string steppedTime = (folder / ("stepped" + std::to_string(i))).string();
+    const std::string freshTime = (folder / ("fresh" + std::to_string(i))).string();
+    ASSERT_TRUE(setFakeTime(steppedTime, day + "10:07:07"));
+    ASSERT_TRUE(setFakeTime(freshTime, day + steps.back()));
+    steppedTimes.push_back(steppedTime);
+    const int y = static_cast<int>(i) * 480;
+    stepped.push_back(std::make_unique<ClockInXterm>(display.name(), "stepped" + std::to_string(i),
+                                                     setups[i], 0, y, steppedTime));
+    fresh.push_back(std::make_unique<ClockInXterm>(display.name(), "fresh" + std::to_string(i),
+                                                   setups[i], 700, y, freshTime));
+  }
+  for (std::size_t i = 0; i < setups.size(); ++i) {
+    ASSERT_TRUE(stepped[i]->waitUntilQuiet()) << setups[i].label << ": the clock drew nothing";
+    ASSERT_TRUE(fresh[i]->waitUntilQuiet()) << setups[i].label << ": the clock drew nothing";
+  }
+  for (const std::string& step : steps) {
+    std::vector<long long> before;
+    for (std::size_t i = 0; i < setups.size(); ++i) {
+      before.push_back(stepped[i]->writes());
+      ASSERT_TRUE(setFakeTime(steppedTimes[i], day + step));
+    }
+    for (std::size_t i = 0; i < setups.size(); ++i) {
+      EXPECT_TRUE(stepped[i]->waitForWriteAfter(before[i]))
+          << setups[i].label << ": " << step << " was not drawn";
+    }
+  }
+
+  for (std::size_t i = 0; i < setups.size(); ++i) {
+    SCOPED_TRACE(setups[i].label);
+    // xterm draws what it was sent a little later.
+    std::string differences = "no screenshot";
+    std::optional<Screenshot> steppedShot;
+    std::optional<Screenshot> freshShot;
+    const Clock::time_point deadline = Clock::now() + 5s;
+    do {
+      steppedShot = stepped[i]->screenshot();
+      freshShot = fresh[i]->screenshot();
+      if (steppedShot && freshShot) {
+        differences = pixelDifferences(*steppedShot, *freshShot);
+        if (differences.empty()) {
+          break;
+        }
+      }
+      std::this_thread::sleep_for(100ms);
+    } while (Clock::now() < deadline);
+    ASSERT_TRUE(steppedShot && freshShot) << "no screenshot of the windows";
+    if (!differences.empty()) {
+      const std::string base = "/tmp/blockclock-xterm-" + std::to_string(i);
+      savePpm(*steppedShot, base + "-stepped.ppm");
+      savePpm(*freshShot, base + "-fresh.ppm");
+      ADD_FAILURE() << "the clock run from 10:07:07 does not look like the one started at "
+                    << steps.back() << ": " << differences << " (the windows are in " << base
+                    << "-stepped.ppm and -fresh.ppm)";
+    }
+    // Both show the face: its digits in xterm's light cyan.
+    int cyan = 0;
+    for (const std::uint32_t pixel : freshShot->pixels) {
+      cyan += pixel == 0x00ffff ? 1 : 0;
+    }
+    EXPECT_GT(cyan, 5000) << "the face's digits are not there";
+  }
+  stepped.clear();
+  fresh.clear();
+  std::filesystem::remove_all(folder);
+}
