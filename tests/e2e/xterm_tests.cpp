@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -31,7 +32,12 @@ struct XtermSetup {
   const char* label;
   const char* terminalType;
   std::vector<std::string> fontArguments;
+  // The rows of the face (1 to 30) the comparison looks at; empty for the whole window.
+  std::vector<int> rowsCompared;
 };
+
+// The blank xterm leaves around the cells, in pixels.
+constexpr int xtermBorder = 2;
 
 // An xterm of 80x30 at a place of the display, running the clock at the wall time written in a
 // file; it ends with the object.
@@ -148,9 +154,10 @@ class ClockInXterm {
   pid_t pid_ = -1;
 };
 
-// How two pictures differ: how many pixels, and the box around them; empty when they are the
-// same.
-std::string pixelDifferences(const Screenshot& seen, const Screenshot& expected) {
+// How two pictures of the window differ in the given rows of the face (all of the window when
+// there are none): how many pixels, and the box around them; empty when they are the same.
+std::string pixelDifferences(const Screenshot& seen, const Screenshot& expected,
+                             const std::vector<int>& rows) {
   if (seen.width != expected.width || seen.height != expected.height) {
     return "the windows differ in size: " + std::to_string(seen.width) + "x" +
            std::to_string(seen.height) + " and " + std::to_string(expected.width) + "x" +
@@ -161,7 +168,12 @@ std::string pixelDifferences(const Screenshot& seen, const Screenshot& expected)
   int right = -1;
   int top = seen.height;
   int bottom = -1;
+  const int rowHeight = (seen.height - 2 * xtermBorder) / 30;
   for (int y = 0; y < seen.height; ++y) {
+    const int row = (y - xtermBorder) / rowHeight + 1;
+    if (!rows.empty() && std::find(rows.begin(), rows.end(), row) == rows.end()) {
+      continue;
+    }
     for (int x = 0; x < seen.width; ++x) {
       const auto at = static_cast<std::size_t>(y * seen.width + x);
       if (seen.pixels[at] != expected.pixels[at]) {
@@ -214,12 +226,16 @@ TEST(ClockInXterm, AFaceRunThroughChangesLooksLikeOneStartedAtItsTime) {
     GTEST_SKIP() << why;
   }
   // xterm's own bitmap font, where the bright colours of an 8-colour terminal are bold drawn
-  // twice a pixel apart; and a TrueType font, whose block is wider than its cell.
-  std::vector<XtermSetup> setups = {{"TERM=xterm, xterm's own font", "xterm", {}}};
+  // twice a pixel apart; and a TrueType font, whose block is wider than its cell. Its lines
+  // overlap their neighbours too, and where xterm's reads happen to cut a run of them the seam
+  // looks different, in two fresh starts as well: there the rows these seconds change are
+  // compared (the Time line, the bar and the big digits).
+  std::vector<XtermSetup> setups = {{"TERM=xterm, xterm's own font", "xterm", {}, {}}};
   if (fontInstalled("DejaVu Sans Mono")) {
     setups.push_back({"TERM=xterm-256color, DejaVu Sans Mono",
                       "xterm-256color",
-                      {"-fa", "DejaVu Sans Mono", "-fs", "10"}});
+                      {"-fa", "DejaVu Sans Mono", "-fs", "10"},
+                      {1, 7, 10, 11, 12, 13, 14, 15, 16}});
   }
   const VirtualDisplay display("1400x1000x24");
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
@@ -275,7 +291,7 @@ TEST(ClockInXterm, AFaceRunThroughChangesLooksLikeOneStartedAtItsTime) {
       steppedShot = stepped[i]->screenshot();
       freshShot = fresh[i]->screenshot();
       if (steppedShot && freshShot) {
-        differences = pixelDifferences(*steppedShot, *freshShot);
+        differences = pixelDifferences(*steppedShot, *freshShot, setups[i].rowsCompared);
         if (differences.empty()) {
           break;
         }
