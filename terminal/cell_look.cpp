@@ -126,6 +126,8 @@ CellLook lookOf(const Cell& cell, const TerminalLooks& looks) {
 
 bool inkMayReachRight(const CellLook& look) { return look.bold && look.character != L' '; }
 
+bool boldShows(const TerminalLooks& looks) { return looks.colours > 0 && looks.colours < 16; }
+
 void makeColourPairs(const TerminalLooks& looks) {
   const bool sixteen = looks.colours >= 16;
   for (short colour = 0; colour < 16; ++colour) {

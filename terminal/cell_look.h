@@ -48,6 +48,8 @@ TerminalLooks terminalLooks(bool unicode, bool colours);
 // Bold made by drawing a glyph twice, a pixel apart, puts ink into the right neighbour's cell,
 // which stays there until that cell is drawn again after it.
 bool inkMayReachRight(const CellLook& look);
+// Whether any cell may look so on this terminal: only 8 colours make the bright half bold.
+bool boldShows(const TerminalLooks& looks);
 
 // One cell to draw: its column (0 for the first) and whether it must come in a stroke of its own
 // (after something that is not a character), so that its background covers what the cell left of

@@ -166,7 +166,7 @@ bool TerminalMachine::start(bool muted, std::string& error) {
     start_color();
     // With the terminal's own colours as "normal", the reset that ncurses sends after each
     // update no longer sets white on black, which the next update overrides anyway. Every cell
-    // still asks for black behind it.
+    // still asks for the colour behind it: black, or a block's own.
     use_default_colors();
   }
   looks_ = terminalLooks(unicode_, colours_);
@@ -370,13 +370,24 @@ bool TerminalMachine::drawRowDirectly(int row, const std::array<Cell, consoleCol
   if (screenRow < 0) {
     return true;  // left out, as above
   }
+  bool written = true;
+  if (!boldShows(looks_)) {
+    // No cell's ink reaches past it: the changed cells alone.
+    for (std::size_t column = 0; column < consoleColumns && !repainted; ++column) {
+      if (was[column] != now[column]) {
+        written = cellWriter_.put(screenRow, left_ + static_cast<int>(column),
+                                  lookOf(now[column], looks_)) &&
+                  written;
+      }
+    }
+    return written;
+  }
   LookRow wasLooks;
   LookRow nowLooks;
   for (std::size_t column = 0; column < consoleColumns; ++column) {
     wasLooks[column] = lookOf(was[column], looks_);
     nowLooks[column] = lookOf(now[column], looks_);
   }
-  bool written = true;
   forEachStroke(wasLooks, nowLooks, repainted, [&](int column, bool ownStroke) {
     const auto index = static_cast<std::size_t>(column);
     const bool put = cellWriter_.put(screenRow, left_ + column, nowLooks[index], ownStroke);
