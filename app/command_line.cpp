@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "build_config.h"
 #include "services/quoted.h"
@@ -15,9 +16,11 @@ enum OptionCode : int {
   terminalCode,
   fullscreenCode,
   fontCode,
+  saverCode,
+  rootCode,
 };
 
-constexpr std::array<option, 8> longOptions = {{
+constexpr std::array<option, 10> longOptions = {{
     {"mute", no_argument, nullptr, muteCode},
     {"window", no_argument, nullptr, windowCode},
     {"terminal", no_argument, nullptr, terminalCode},
@@ -25,6 +28,8 @@ constexpr std::array<option, 8> longOptions = {{
     {"font", required_argument, nullptr, fontCode},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
+    {"saver", no_argument, nullptr, saverCode},
+    {"root", no_argument, nullptr, rootCode},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -64,6 +69,21 @@ std::string unknownLongOption(const std::string& argument) {
     return "ambiguous option " + quotedForMessage(argument) + " (" + candidates + ")";
   }
   return "unknown option " + quotedForMessage(argument);
+}
+
+// X screensaver daemons start a hack with "-root", one dash as X's own programs take options.
+// getopt_long reads it as the short options r, o, o and t, and refuses the r while its place in
+// the arguments still points at "-root": there, and only where it stands as an option (not as
+// the value of one), it is taken for --root.
+std::optional<CommandLine> withRootWrittenLong(const std::vector<std::string>& arguments,
+                                               const std::vector<std::string>& copies) {
+  const auto at = static_cast<std::size_t>(optind);
+  if (optopt != 'r' || at >= copies.size() || copies[at] != "-root") {
+    return std::nullopt;
+  }
+  std::vector<std::string> rewritten = arguments;
+  rewritten[at - 1] = "--root";
+  return parseCommandLine(rewritten);
 }
 }  // namespace
 
@@ -113,9 +133,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         }
         options.fontPath = optarg;
         break;
+      case saverCode:
+        options.saver = true;
+        break;
+      case rootCode:
+        options.root = true;
+        break;
       case ':':
         return usageError(longName(optopt) + " needs a file name");
       default: {  // '?'
+        if (std::optional<CommandLine> root = withRootWrittenLong(arguments, copies)) {
+          return *root;
+        }
         // The argument getopt_long had just read when it refused it.
         const std::string& refused = copies[static_cast<std::size_t>(optind - 1)];
         if (optopt == 0) {
@@ -138,6 +167,12 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   if (options.window && options.terminal) {
     return usageError("--window and --terminal cannot be used together");
   }
+  for (const auto& [given, name] :
+       {std::pair{options.terminal, "--terminal"}, std::pair{options.saver, "--saver"}}) {
+    if (options.root && given) {
+      return usageError(std::string("--root and ") + name + " cannot be used together");
+    }
+  }
   return parsed;
 }
 
@@ -155,6 +190,11 @@ std::string helpText() {
          "  --fullscreen   start the window filling the screen\n"
          "  --font FILE    draw the window's text with this 8x16 console font (PSF, may be\n"
          "                 gzipped)\n"
+         "  --saver        a screen saver: silent, and any key ends the clock at once (for\n"
+         "                 tmux's lock-command, say)\n"
+         "  --root, -root  an X screensaver: silent, drawn into the window the daemon names\n"
+         "                 (XSCREENSAVER_WINDOW), else the root window, moving a little\n"
+         "                 each minute\n"
          "  -h, --help     show this help and exit\n"
          "  -V, --version  show the version and the licence and exit\n"
          "Long options may be shortened while they stay unambiguous; -- ends the options.\n"
@@ -172,9 +212,12 @@ std::string helpText() {
          "  DISPLAY, WAYLAND_DISPLAY\n"
          "                   the display a window opens on\n"
          "  SDL_AUDIODRIVER  the sound system to play through (pipewire, pulseaudio, alsa, ...)\n"
+         "  XSCREENSAVER_WINDOW\n"
+         "                   with --root, the window to draw into (decimal, or hexadecimal\n"
+         "                   after 0x)\n"
          "\n"
          "Exit status:\n"
-         "  0      after Y\n"
+         "  0      after Y, or after a key with --saver\n"
          "  1      an error, or the terminal was lost\n"
          "  2      a usage error\n"
          "  128+n  after signal n (143 after SIGTERM)\n"

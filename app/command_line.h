@@ -11,6 +11,11 @@ struct ClockOptions {
   bool terminal = false;    // --terminal: the terminal, even where a display is there
   bool fullscreen = false;  // --fullscreen: the window fills the screen from the start
   std::string fontPath;     // --font FILE: the window's console font; empty for the built-in one
+  // --saver: silent, and the first key ends the clock at once (a terminal's lock command).
+  bool saver = false;
+  // --root, or -root as X screensaver daemons write it: silent, in the window the daemon names
+  // (XSCREENSAVER_WINDOW) or the root window.
+  bool root = false;
 };
 
 enum class CommandAction { run, help, version, usageError };
@@ -23,7 +28,8 @@ struct CommandLine {
 
 // The one-line synopsis printed with the help and after a usage error.
 inline constexpr std::string_view usageLine =
-    "usage: blockclock [--mute] [--window | --terminal] [--fullscreen] [--font FILE] [-h] [-V]";
+    "usage: blockclock [--mute] [--window | --terminal] [--fullscreen] [--font FILE]\n"
+    "                  [--saver | --root] [-h] [-V]";
 
 // Reads the arguments that follow the program's name, as getopt_long does: long options may be
 // shortened while they stay unambiguous, "--" ends the options, and the first of --help and

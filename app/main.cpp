@@ -9,6 +9,7 @@
 
 #include "app/clock_flow.h"
 #include "app/command_line.h"
+#include "app/saver_machine.h"
 #include "display/glyphs.h"
 #include "host/signals.h"
 #include "picture/cell_glyphs.h"
@@ -36,10 +37,14 @@ bool displayPresent() {
   return false;
 }
 
-// The window when asked for; else the terminal when there is one or it was asked for; else a
-// window when a display is there; else the terminal back end, which says what is missing.
+// The screensaver daemon's window for --root; the window when asked for; else the terminal when
+// there is one or it was asked for; else a window when a display is there; else the terminal
+// back end, which says what is missing.
 std::unique_ptr<Machine> openMachine(TextConsole& console, const ClockOptions& options,
                                      WindowOptions& window, std::string& error) {
+  if (options.root) {
+    return WindowMachine::open(console, window, error);
+  }
   std::string noTerminal;
   if (options.window || (!options.terminal && !terminalUsable(noTerminal) && displayPresent())) {
     // The icon is the clock's own big 12; drawn only for a window, so a terminal's start-up is
@@ -47,7 +52,7 @@ std::unique_ptr<Machine> openMachine(TextConsole& console, const ClockOptions& o
     window.icon = renderIcon(findHourGlyph(12)->rows, 11, 128);
     return WindowMachine::open(console, window, error);
   }
-  return TerminalMachine::open(console, options.muted, error);
+  return TerminalMachine::open(console, options.muted || options.saver, error);
 }
 }  // namespace
 
@@ -72,8 +77,10 @@ int main(int argc, char** argv) {
 
   // A font that cannot be used is said before anything opens.
   WindowOptions window;
-  window.muted = command.options.muted;
-  window.fullscreen = command.options.fullscreen;
+  // A screensaver makes no sound: no chime, and no question to answer with tones.
+  window.muted = command.options.muted || command.options.saver || command.options.root;
+  window.fullscreen = command.options.fullscreen && !command.options.root;
+  window.screensaver = command.options.root;
   std::string error;
   if (!command.options.fontPath.empty()) {
     const std::optional<CellGlyphs> glyphs = loadCellGlyphs(command.options.fontPath, error);
@@ -90,6 +97,9 @@ int main(int argc, char** argv) {
   if (!machine) {
     std::fprintf(stderr, "blockclock: %s\n", error.c_str());
     return 1;
+  }
+  if (command.options.saver) {
+    machine = std::make_unique<SaverMachine>(std::move(machine), console);
   }
   SpeakerClock clock(*machine, console);
   runClock(console, clock);

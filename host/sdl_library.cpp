@@ -1,6 +1,7 @@
 #include "host/sdl_library.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <dlfcn.h>
 
 #include <cstring>
@@ -61,6 +62,16 @@ namespace {
   X(SDL_SetWindowFullscreen, int, (SDL_Window * window, Uint32 flags), (window, flags))            \
   X(SDL_SetWindowIcon, void, (SDL_Window * window, SDL_Surface * icon), (window, icon))            \
   X(SDL_GetDisplayUsableBounds, int, (int displayIndex, SDL_Rect* rect), (displayIndex, rect))     \
+  X(SDL_GetDisplayBounds, int, (int displayIndex, SDL_Rect* rect), (displayIndex, rect))           \
+  X(SDL_GetWindowDisplayIndex, int, (SDL_Window * window), (window))                               \
+  X(SDL_GetWindowPosition, void, (SDL_Window * window, int* x, int* y), (window, x, y))            \
+  X(SDL_SetWindowPosition, void, (SDL_Window * window, int x, int y), (window, x, y))              \
+  X(SDL_GetWindowSize, void, (SDL_Window * window, int* w, int* h), (window, w, h))                \
+  X(SDL_SetWindowSize, void, (SDL_Window * window, int w, int h), (window, w, h))                  \
+  X(SDL_CreateWindowFrom, SDL_Window*, (const void* data), (data))                                 \
+  X(SDL_GetWindowWMInfo, SDL_bool, (SDL_Window * window, SDL_SysWMinfo * info), (window, info))    \
+  X(SDL_DisableScreenSaver, void, (void), ())                                                      \
+  X(SDL_EnableScreenSaver, void, (void), ())                                                       \
   X(SDL_ShowCursor, int, (int toggle), (toggle))                                                   \
   X(SDL_GetWindowSurface, SDL_Surface*, (SDL_Window * window), (window))                           \
   X(SDL_UpdateWindowSurfaceRects, int, (SDL_Window * window, const SDL_Rect* rects, int numrects), \

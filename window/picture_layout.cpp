@@ -4,6 +4,21 @@
 
 #include "picture/console_picture.h"
 
+namespace {
+// A big block is two cells across and one down: 16 picture pixels each way. A walk a block at a
+// time takes every part of the face, a digit's stroke among them, off each pixel it lit.
+constexpr int walkStep = 16;
+
+// Where a walk `travelled` long stands on a track of `room` pixels that it runs along and back.
+int bounce(int travelled, int room) {
+  if (room <= 0) {
+    return 0;
+  }
+  const int lap = travelled % (2 * room);
+  return lap <= room ? lap : 2 * room - lap;
+}
+}  // namespace
+
 PictureLayout fitPicture(int drawableWidth, int drawableHeight) {
   PictureLayout layout;
   layout.scale = std::min(drawableWidth / pictureWidth, drawableHeight / pictureHeight);
@@ -17,6 +32,17 @@ PictureLayout fitPicture(int drawableWidth, int drawableHeight) {
   }
   layout.x = (drawableWidth - layout.width) / 2;
   layout.y = (drawableHeight - layout.height) / 2;
+  return layout;
+}
+
+PictureLayout saverPicture(int drawableWidth, int drawableHeight, int minute) {
+  // The picture that fits with a step of the walk beside it, as if it were a step larger each
+  // way; the whole factor is then a step smaller where the screen has no black to walk in.
+  PictureLayout layout = fitPicture(drawableWidth * pictureWidth / (pictureWidth + walkStep),
+                                    drawableHeight * pictureHeight / (pictureHeight + walkStep));
+  const int step = std::max(1, walkStep * layout.width / pictureWidth);
+  layout.x = bounce(minute * step, drawableWidth - layout.width);
+  layout.y = bounce(minute * step, drawableHeight - layout.height);
   return layout;
 }
 

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -13,6 +14,7 @@
 #include "services/fatal.h"
 #include "services/pc_keyboard.h"
 #include "window/lost_display.h"
+#include "window/saver_window.h"
 #include "window/window_keys.h"
 
 namespace {
@@ -46,7 +48,7 @@ bool startVideo() {
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-void setHints() {
+void setHints(bool screensaver) {
   // Signals are taken by a thread of our own (SignalWatch); SDL's handlers would turn them into a
   // quit event that looks like the close button.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -58,8 +60,12 @@ void setHints() {
   // ones are sent.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   // SDL keeps the screen awake by default; a clock in a window leaves that to the desktop's
-  // settings, as it does in a terminal.
+  // settings, as it does in a terminal, and holds it off only while it fills the screen.
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+  // A screensaver daemon's window is an X11 window, whatever else the desktop offers.
+  if (screensaver) {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
 }
 
 // The icon for the window manager's task list and title bar.
@@ -96,13 +102,20 @@ bool WindowMachine::start(const WindowOptions& options, std::string& error) {
     error = "cannot watch for signals";
     return false;
   }
+  const std::string cannot =
+      screensaver_ ? "cannot draw as a screensaver: " : "cannot open a window: ";
   if (!loadSdl()) {
-    error = std::string("cannot open a window: SDL2 (") + sdlLibraryName + ") cannot be loaded";
+    error = cannot + "SDL2 (" + sdlLibraryName + ") cannot be loaded";
     return false;
   }
-  setHints();
+  const char* display = SDL_getenv("DISPLAY");
+  if (screensaver_ && (display == nullptr || *display == '\0')) {
+    error = cannot + "no X display (DISPLAY is not set)";
+    return false;
+  }
+  setHints(screensaver_);
   if (!startVideo()) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    error = cannot + SDL_GetError();
     return false;
   }
   videoStarted_ = true;
@@ -111,15 +124,15 @@ bool WindowMachine::start(const WindowOptions& options, std::string& error) {
   // runs until it is killed helps no one, so that counts as no display unless it was asked for.
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
   if ((asked == nullptr || *asked == '\0') && invisibleDriver(SDL_GetCurrentVideoDriver())) {
-    error = "cannot open a window: no display (DISPLAY and WAYLAND_DISPLAY name none that answers)";
+    error = cannot + "no display (DISPLAY and WAYLAND_DISPLAY name none that answers)";
     return false;
   }
-  if (!openWindow(options, error)) {
+  if (!(screensaver_ ? openSaverWindow(error) : openWindow(options, error))) {
     return false;
   }
   signalEventType_ = SDL_RegisterEvents(1);
   if (signalEventType_ == static_cast<std::uint32_t>(-1)) {
-    error = std::string("cannot open a window: ") + SDL_GetError();
+    error = cannot + SDL_GetError();
     return false;
   }
   // The pointer means nothing to the clock; its events would only wake the wait.
@@ -127,7 +140,10 @@ bool WindowMachine::start(const WindowOptions& options, std::string& error) {
                                SDL_MOUSEWHEEL, SDL_KEYUP, SDL_TEXTEDITING}) {
     SDL_EventState(ignored, SDL_IGNORE);
   }
-  SDL_StartTextInput();
+  // A screensaver's keys are the daemon's: they wake the screen, and the daemon ends the clock.
+  if (!screensaver_) {
+    SDL_StartTextInput();
+  }
   signals_.handTo(signalEventType_);
   speaker_ = std::make_unique<SdlSpeaker>(options.muted);
   setEmergencyRestore([this] { restore(); });
@@ -139,12 +155,21 @@ bool WindowMachine::openWindow(const WindowOptions& options, std::string& error)
   SDL_Rect usable{0, 0, pictureWidth, pictureHeight};
   SDL_GetDisplayUsableBounds(0, &usable);
   const int scale = openingScale(usable.w, usable.h);
+  windowed_ = {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, pictureWidth * scale,
+               pictureHeight * scale};
+  // Full screen from the start: the window is made the display's size and place at once, for an
+  // X server without a window manager, where nobody else would make it so (see setFullscreen).
+  Place opening = windowed_;
+  SDL_Rect bounds{};
+  if (options.fullscreen && SDL_GetDisplayBounds(0, &bounds) == 0) {
+    opening = {bounds.x, bounds.y, bounds.w, bounds.h};
+  }
   // High-DPI displays give the window's pixels, not its logical size, and the picture's factor
   // is taken from those.
   const Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                        (options.fullscreen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0});
-  window_ = SDL_CreateWindow("blockclock", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             pictureWidth * scale, pictureHeight * scale, flags);
+  window_ =
+      SDL_CreateWindow("blockclock", opening.x, opening.y, opening.width, opening.height, flags);
   if (window_ == nullptr) {
     error = std::string("cannot open a window: ") + SDL_GetError();
     return false;
@@ -152,8 +177,35 @@ bool WindowMachine::openWindow(const WindowOptions& options, std::string& error)
   SDL_SetWindowMinimumSize(window_, pictureWidth / 4, pictureHeight / 4);
   setIcon(window_, options.icon);
   SDL_ShowCursor(options.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+  if (options.fullscreen) {
+    SDL_DisableScreenSaver();
+  }
   if (!takeSurface()) {
     error = std::string("cannot draw in the window: ") + SDL_GetError();
+    return false;
+  }
+  return true;
+}
+
+// The screensaver daemon's window is made, placed, shown and hidden by the daemon: the clock only
+// draws into it, at whatever size it has.
+bool WindowMachine::openSaverWindow(std::string& error) {
+  const std::optional<unsigned long> target = findSaverWindow(error);
+  if (!target) {
+    return false;
+  }
+  window_ =
+      SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(*target)));
+  if (window_ == nullptr) {
+    error = std::string("cannot draw as a screensaver: ") + SDL_GetError();
+    return false;
+  }
+  if (!followWindowChanges(window_)) {
+    error = "cannot draw as a screensaver: the window is not an X11 window";
+    return false;
+  }
+  if (!takeSurface()) {
+    error = std::string("cannot draw in the screensaver's window: ") + SDL_GetError();
     return false;
   }
   return true;
@@ -167,9 +219,11 @@ WindowMachine::~WindowMachine() {
 void WindowMachine::restore() {
   // The signals are still watched while the window closes, which may wait on the display.
   signals_.stopHanding();
-  if (stage_ != nullptr) {
-    SDL_FreeSurface(stage_);
-    stage_ = nullptr;
+  for (SDL_Surface** surface : {&stage_, &shrunk_}) {
+    if (*surface != nullptr) {
+      SDL_FreeSurface(*surface);
+      *surface = nullptr;
+    }
   }
   surface_ = nullptr;  // the window's own, freed with it
   if (window_ != nullptr) {
@@ -197,15 +251,34 @@ bool WindowMachine::takeSurface() {
   if (surface == nullptr) {
     return false;
   }
-  if (surface == surface_ && surface->w == surfaceWidth_ && surface->h == surfaceHeight_) {
+  const int minute = screensaver_ ? minuteOfDay() : 0;
+  if (surface == surface_ && surface->w == surfaceWidth_ && surface->h == surfaceHeight_ &&
+      minute == walkMinute_) {
     return true;
   }
   surface_ = surface;
   surfaceWidth_ = surface->w;
   surfaceHeight_ = surface->h;
-  layout_ = fitPicture(surface->w, surface->h);
-  const int stageWidth = layout_.scale == 0 ? pictureWidth : cellWidth * layout_.scale;
-  const int stageHeight = layout_.scale == 0 ? pictureHeight : cellHeight * layout_.scale;
+  walkMinute_ = minute;
+  layout_ = screensaver_ ? saverPicture(surface->w, surface->h, minute)
+                         : fitPicture(surface->w, surface->h);
+  mustRedrawAll_ = true;
+  return prepareStage();
+}
+
+// The screensaver's walk goes by the minutes of the time shown, which is the time of day rounded
+// to the second: the picture moves with the face's turn to a new minute, not half a second after.
+int WindowMachine::minuteOfDay() {
+  const auto shown = std::chrono::round<std::chrono::seconds>(sinceLocalMidnight());
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::minutes>(shown).count() % 1440);
+}
+
+// Makes the stage for the layout's factor and, for a shrunken picture, the shrinker and its
+// picture; false when SDL cannot wrap them.
+bool WindowMachine::prepareStage() {
+  const bool shrinking = layout_.scale == 0;
+  const int stageWidth = shrinking ? pictureWidth : cellWidth * layout_.scale;
+  const int stageHeight = shrinking ? pictureHeight : cellHeight * layout_.scale;
   if (stage_ == nullptr || stage_->w != stageWidth || stage_->h != stageHeight) {
     if (stage_ != nullptr) {
       SDL_FreeSurface(stage_);
@@ -217,10 +290,26 @@ bool WindowMachine::takeSurface() {
     if (stage_ == nullptr) {
       return false;
     }
-    // Each stage pixel lands on exactly one window pixel, or on the nearest when shrunk.
+    // Each stage pixel lands on exactly one window pixel.
     SDL_SetSurfaceBlendMode(stage_, SDL_BLENDMODE_NONE);
   }
-  mustRedrawAll_ = true;
+  if (!shrinking || layout_.width < 1 || layout_.height < 1 ||
+      (shrinker_ && shrinker_->targetWidth() == layout_.width &&
+       shrinker_->targetHeight() == layout_.height)) {
+    return true;
+  }
+  shrinker_.emplace(pictureWidth, pictureHeight, layout_.width, layout_.height);
+  if (shrunk_ != nullptr) {
+    SDL_FreeSurface(shrunk_);
+  }
+  shrunkPixels_.assign(
+      static_cast<std::size_t>(layout_.width) * static_cast<std::size_t>(layout_.height), 0);
+  shrunk_ = SDL_CreateRGBSurfaceWithFormatFrom(shrunkPixels_.data(), layout_.width, layout_.height,
+                                               32, layout_.width * 4, stageFormat);
+  if (shrunk_ == nullptr) {
+    return false;
+  }
+  SDL_SetSurfaceBlendMode(shrunk_, SDL_BLENDMODE_NONE);
   return true;
 }
 
@@ -230,6 +319,9 @@ void WindowMachine::drawCell(int row, int column, const Cell& cell) {
     const std::size_t corner =
         static_cast<std::size_t>((row - 1) * cellHeight * pictureWidth + (column - 1) * cellWidth);
     renderCell(cell, vgaPalette, glyphs_, 1, stage.subspan(corner), pictureWidth);
+    const bool none = endStagedRow_ <= firstStagedRow_;
+    firstStagedRow_ = none ? row : std::min(firstStagedRow_, row);
+    endStagedRow_ = none ? row + 1 : std::max(endStagedRow_, row + 1);
     return;
   }
   renderCell(cell, vgaPalette, glyphs_, layout_.scale, stage,
@@ -247,6 +339,27 @@ void WindowMachine::drawCell(int row, int column, const Cell& cell) {
   }
 }
 
+// Shrinks the rows of the stage that were drawn since the last time, and copies them to their
+// place in the window.
+void WindowMachine::presentShrunk() {
+  if (!shrinker_ || endStagedRow_ <= firstStagedRow_) {
+    return;
+  }
+  const auto [first, end] =
+      shrinker_->rowsReached((firstStagedRow_ - 1) * cellHeight, (endStagedRow_ - 1) * cellHeight);
+  firstStagedRow_ = 0;
+  endStagedRow_ = 0;
+  if (first >= end) {
+    return;
+  }
+  shrinker_->shrink(stagePixels_, shrunkPixels_, first, end);
+  const Area area{layout_.x, layout_.y + first, layout_.width, end - first};
+  SDL_Rect source{0, first, area.width, area.height};
+  SDL_Rect target{area.x, area.y, area.width, area.height};
+  SDL_BlitSurface(shrunk_, &source, surface_, &target);
+  drawn_.push_back(area);
+}
+
 void WindowMachine::present() {
   if (window_ == nullptr || !takeSurface()) {
     return;
@@ -256,12 +369,10 @@ void WindowMachine::present() {
     shown_.forget();
   }
   drawn_.clear();
-  const bool changed = shown_.drawChanged(
+  shown_.drawChanged(
       console_, [this](int row, int column, const Cell& cell) { drawCell(row, column, cell); });
-  if (changed && layout_.scale == 0) {
-    SDL_Rect target{layout_.x, layout_.y, layout_.width, layout_.height};
-    SDL_BlitScaled(stage_, nullptr, surface_, &target);
-    drawn_.assign(1, Area{layout_.x, layout_.y, layout_.width, layout_.height});
+  if (layout_.scale == 0) {
+    presentShrunk();
   }
   if (mustRedrawAll_) {
     drawn_.assign(1, Area{0, 0, surface_->w, surface_->h});
@@ -278,10 +389,29 @@ void WindowMachine::present() {
   SDL_UpdateWindowSurfaceRects(window_, areas.data(), static_cast<int>(areas.size()));
 }
 
-void WindowMachine::toggleFullscreen() {
-  // The window's own state, not a copy: the window manager may have changed it meanwhile.
-  const bool fullscreen = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0;
-  SDL_SetWindowFullscreen(window_, fullscreen ? Uint32{SDL_WINDOW_FULLSCREEN_DESKTOP} : Uint32{0});
+// SDL asks the window manager to make the window fill the screen. An X server without one (a
+// kiosk started with xinit) carries out no such request, while SDL takes it as done and draws
+// for the display's size: so the window first takes the size and place of its display itself.
+// A window manager then covers the display with it as asked, and gives it back after; the size
+// and place it had before are set again all the same, for the server without one.
+void WindowMachine::setFullscreen(bool fullscreen) {
+  if (fullscreen) {
+    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) == 0) {
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    }
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    // A clock that fills the screen is there to be looked at: the desktop's screensaver waits.
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    SDL_EnableScreenSaver();
+  }
   // The pointer means nothing on a clock that fills the screen.
   SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
   mustRedrawAll_ = true;
@@ -300,6 +430,12 @@ bool WindowMachine::handleEvent(const SDL_Event& event) {
   if (event.type == signalEventType_) {
     exitProgram(128 + event.user.code);
   }
+  // A screensaver hears nothing of keys or of requests to close: they are the daemon's, which
+  // ends the clock with a signal.
+  if (screensaver_ &&
+      (event.type != SDL_WINDOWEVENT || event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+    return false;
+  }
   switch (event.type) {
     case SDL_QUIT:
       // The desktop asks the program to end (the window's close request comes as its own event,
@@ -309,10 +445,11 @@ bool WindowMachine::handleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN: {
       const SDL_Keycode keycode = event.key.keysym.sym;
       const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
-      // F11 and Alt+Enter belong to the window and never reach the clock.
+      // F11 and Alt+Enter belong to the window and never reach the clock. Whether it fills the
+      // screen is read from the window, not kept: the window manager may have changed it.
       if (keycode == SDLK_F11 || (alt && (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER))) {
         if (event.key.repeat == 0) {
-          toggleFullscreen();
+          setFullscreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0);
         }
         return false;
       }

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "host/system_clock.h"
 #include "picture/cell_glyphs.h"
 #include "picture/console_picture.h"
+#include "picture/picture_shrink.h"
 #include "picture/vga_glyphs.h"
 #include "services/machine.h"
 #include "services/shown_cells.h"
@@ -25,15 +27,20 @@ union SDL_Event;
 struct WindowOptions {
   bool muted = false;
   bool fullscreen = false;
+  // A screensaver's picture, in the window an X screensaver daemon names (XSCREENSAVER_WINDOW)
+  // or else in the root window: the picture walks across the black a step each minute, and the
+  // keys, the pointer and the window itself are the daemon's.
+  bool screensaver = false;
   CellGlyphs glyphs = vgaGlyphs();
   // The window's icon, square; none when empty.
   Picture icon;
 };
 
 // Presents the console in a desktop window through SDL2: the 640x480 picture of the 80x30 cells
-// at the largest whole factor that fits the window, centred on black. Only the cells that changed
-// are drawn and sent to the display. Keys, the window's close button and signals all arrive
-// through the one wait, so an idle clock sleeps between seconds.
+// at the largest whole factor that fits the window, centred on black (a smaller window gets the
+// picture shrunk smoothly). Only the cells that changed are drawn and sent to the display. Keys,
+// the window's close button and signals all arrive through the one wait, so an idle clock sleeps
+// between seconds.
 class WindowMachine : public Machine {
  public:
   // Opens the window; on failure gives nothing and says why in `error`.
@@ -52,13 +59,17 @@ class WindowMachine : public Machine {
 
  private:
   WindowMachine(TextConsole& console, const WindowOptions& options)
-      : console_(console), glyphs_(options.glyphs) {}
+      : console_(console), glyphs_(options.glyphs), screensaver_(options.screensaver) {}
   bool start(const WindowOptions& options, std::string& error);
   bool openWindow(const WindowOptions& options, std::string& error);
+  bool openSaverWindow(std::string& error);
   void present();
   bool takeSurface();
+  bool prepareStage();
   void drawCell(int row, int column, const Cell& cell);
-  void toggleFullscreen();
+  void presentShrunk();
+  int minuteOfDay();
+  void setFullscreen(bool fullscreen);
   bool handleEvent(const SDL_Event& event);  // true when a key arrived
   void pushKey(std::string keyText);
   void requestClose();
@@ -69,17 +80,32 @@ class WindowMachine : public Machine {
   SDL_Window* window_ = nullptr;
   bool videoStarted_ = false;
   CellGlyphs glyphs_;
+  const bool screensaver_;
+  // Where the window stood and how large it was before it went full screen, to go back to.
+  struct Place {
+    int x, y, width, height;
+  };
+  Place windowed_{};
   ShownCells shown_;
   std::unique_ptr<SdlSpeaker> speaker_;
   // The window's own pixels, and where the picture lies in them. At a whole factor each changed
   // cell is drawn into `stage_` (one cell) and copied to its place; a shrunken picture is drawn
-  // whole into `stage_` (640x480) and scaled.
+  // whole into `stage_` (640x480), and the rows of it that changed are shrunk into `shrunk_` and
+  // copied to their place.
   SDL_Surface* surface_ = nullptr;
   int surfaceWidth_ = 0;
   int surfaceHeight_ = 0;
+  int walkMinute_ = -1;  // the screensaver's, that `layout_` was made for
   PictureLayout layout_;
   std::vector<std::uint32_t> stagePixels_;
   SDL_Surface* stage_ = nullptr;
+  std::optional<PictureShrinker> shrinker_;
+  std::vector<std::uint32_t> shrunkPixels_;
+  SDL_Surface* shrunk_ = nullptr;
+  // The console rows drawn into a 640x480 stage since it was last shrunk: first, and one past
+  // the last.
+  int firstStagedRow_ = 0;
+  int endStagedRow_ = 0;
   // The areas drawn since the last present, to send to the display and nothing more.
   struct Area {
     int x, y, width, height;

@@ -29,10 +29,12 @@ using namespace std::chrono_literals;
 
 const std::string binary = BLOCKCLOCK_BINARY;
 const std::string usageLine =
-    "usage: blockclock [--mute] [--window | --terminal] [--fullscreen] [--font FILE] [-h] [-V]\n";
+    "usage: blockclock [--mute] [--window | --terminal] [--fullscreen] [--font FILE]\n"
+    "                  [--saver | --root] [-h] [-V]\n";
 const std::string helpStart =
     "^usage: blockclock \\[--mute\\] \\[--window \\| --terminal\\] "
-    "\\[--fullscreen\\] \\[--font FILE\\] \\[-h\\] \\[-V\\]\n\n[^]+";
+    "\\[--fullscreen\\] \\[--font FILE\\]\n {18}\\[--saver \\| --root\\] \\[-h\\] "
+    "\\[-V\\]\n\n[^]+";
 const std::string versionShown = R"(^blockclock \d+\.\d+\.\d+\nMIT License[^\n]*\n[^]*)";
 
 // Where a case runs: with standard input from /dev/null and its output into pipes, or in a
