@@ -14,8 +14,8 @@
 #include "services/fatal.h"
 #include "services/pc_keyboard.h"
 #include "window/lost_display.h"
-#include "window/saver_window.h"
 #include "window/window_keys.h"
+#include "window/x11_window.h"
 
 namespace {
 using std::chrono::nanoseconds;
@@ -411,6 +411,7 @@ void WindowMachine::setFullscreen(bool fullscreen) {
     SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
     SDL_EnableScreenSaver();
+    releaseScreenSaver(window_);
   }
   // The pointer means nothing on a clock that fills the screen.
   SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);

@@ -1,4 +1,4 @@
-#include "window/saver_window.h"
+#include "window/x11_window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <system_error>
 #include <type_traits>
+#include <utility>
 
 #include "services/quoted.h"
 
@@ -56,6 +57,16 @@ int lastErrorCode = 0;
 int noteError(Display* /*display*/, XErrorEvent* event) {
   lastErrorCode = event->error_code;
   return 0;
+}
+
+// SDL's connection to the X server and its window there; nothing off X11.
+std::optional<std::pair<Display*, Window>> sdlConnection(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+    return std::nullopt;
+  }
+  return std::pair{info.info.x11.display, info.info.x11.window};
 }
 
 bool windowExists(const Xlib& xlib, Display* display, Window window) {
@@ -115,21 +126,37 @@ std::optional<unsigned long> findSaverWindow(std::string& error) {
 }
 
 bool followWindowChanges(SDL_Window* window) {
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
   const std::optional<Xlib> xlib = loadedXlib();
-  if (!xlib || SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) {
+  const auto connection = sdlConnection(window);
+  if (!xlib || !connection) {
     return false;
   }
-  Display* display = info.info.x11.display;
+  const auto [display, xWindow] = *connection;
   XWindowAttributes attributes{};
-  if (xlib->getWindowAttributes(display, info.info.x11.window, &attributes) == 0) {
+  if (xlib->getWindowAttributes(display, xWindow, &attributes) == 0) {
     return false;
   }
   // Added to what SDL's connection already hears of the window (nothing, as a rule). Events
   // that only one client may hear, the pointer's buttons among them, are left to the daemon.
-  xlib->selectInput(display, info.info.x11.window,
+  xlib->selectInput(display, xWindow,
                     attributes.your_event_mask | StructureNotifyMask | ExposureMask);
   xlib->flush(display);
   return true;
+}
+
+void releaseScreenSaver(SDL_Window* window) {
+  // Loaded only where SDL used it; then SDL's suspension is the one to lift.
+  void* library = dlopen("libXss.so.1", RTLD_NOW | RTLD_NOLOAD);
+  const std::optional<Xlib> xlib = loadedXlib();
+  const auto connection = sdlConnection(window);
+  if (library != nullptr && xlib && connection) {
+    using Suspend = void (*)(Display*, Bool);
+    if (const auto suspend = reinterpret_cast<Suspend>(dlsym(library, "XScreenSaverSuspend"))) {
+      suspend(connection->first, False);
+      xlib->flush(connection->first);
+    }
+  }
+  if (library != nullptr) {
+    dlclose(library);
+  }
 }
