@@ -24,6 +24,7 @@
 #include "tests/support/programs.h"
 #include "tests/support/sound_capture.h"
 #include "tests/support/virtual_display.h"
+#include "tests/support/window_clock.h"
 
 TEST(WindowBackEnd, WithoutADisplayTheWindowSaysSoInOneLine) {
   struct Case {
@@ -52,70 +53,15 @@ TEST(WindowBackEnd, WithoutADisplayTheWindowSaysSoInOneLine) {
 namespace {
 using Clock = std::chrono::steady_clock;
 
-struct WindowRun {
-  std::vector<std::string> arguments = {"--window", "--mute"};
-  std::vector<std::pair<std::string, std::string>> environment;
-  // A command the clock runs under, its program and arguments following.
-  std::vector<std::string> wrapper;
-};
-
-// The clock started in its window on a display, at a faked wall-clock time (one that runs on
-// with "@", else frozen).
-class WindowClock {
- public:
-  WindowClock(const std::string& display, const std::string& fakeTime, const WindowRun& run = {}) {
-    std::vector<std::string> argv = run.wrapper;
-    argv.emplace_back(BLOCKCLOCK_BINARY);
-    argv.insert(argv.end(), run.arguments.begin(), run.arguments.end());
-    pid_ = fork();
-    if (pid_ == 0) {
-      quietChildOnDisplay(display);
-      unsetenv("WAYLAND_DISPLAY");
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      setenv("TZ", "UTC", 1);
-      setenv("LD_PRELOAD", fakeTimeLibrary().c_str(), 1);
-      setenv("FAKETIME", fakeTime.c_str(), 1);
-      setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
-      setenv("ASAN_OPTIONS", sanitizerOptions().c_str(), 1);
-      for (const auto& [name, value] : run.environment) {
-        setenv(name.c_str(), value.c_str(), 1);
-      }
-      std::vector<char*> pointers;
-      for (std::string& argument : argv) {
-        pointers.push_back(argument.data());
-      }
-      pointers.push_back(nullptr);
-      execvp(pointers[0], pointers.data());
-      _exit(127);
-    }
-  }
-  ~WindowClock() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  WindowClock(const WindowClock&) = delete;
-  WindowClock& operator=(const WindowClock&) = delete;
-
-  pid_t pid() const { return pid_; }
-  // The exit status once it ended within `timeout` (128 + the signal for a signal), else nothing.
-  std::optional<int> waitForEnd(std::chrono::milliseconds timeout) {
-    const Clock::time_point deadline = Clock::now() + timeout;
-    while (Clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return std::nullopt;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
+// Gives the window a size and puts it in the screen's top left corner; with no window manager on
+// the display it takes them as given.
+bool placeWindow(const std::string& display, const std::string& window, int width, int height) {
+  const std::string at = "DISPLAY=" + display;
+  return runProgram({"env", at, "xdotool", "windowsize", window, std::to_string(width),
+                     std::to_string(height)})
+                 .status == 0 &&
+         runProgram({"env", at, "xdotool", "windowmove", window, "0", "0"}).status == 0;
+}
 
 std::string hex(std::uint32_t colour) {
   char text[8];
@@ -158,32 +104,6 @@ void expectInk(const Screenshot& shot, const std::vector<CellInk>& cells) {
     SCOPED_TRACE(cell.label);
     EXPECT_EQ(inkText(shot.inkOfCell(cell.row, cell.column)), inkText(cell.ink));
   }
-}
-
-bool windowTestsCanRun(std::string& missing) {
-  for (const char* program : {"Xvfb", "import", "xdotool"}) {
-    if (!programInstalled(program)) {
-      missing = std::string(program) + " is not installed";
-      return false;
-    }
-  }
-  if (fakeTimeLibrary().empty()) {
-    missing = "libfaketime is not installed";
-    return false;
-  }
-  return true;
-}
-
-// The same, and a window manager to carry out fullscreen, with xprop to read what it did.
-bool windowManagerTestsCanRun(std::string& missing) {
-  if (!windowTestsCanRun(missing)) {
-    return false;
-  }
-  if (!programInstalled("openbox") || !programInstalled("xprop")) {
-    missing = "openbox (a window manager) or xprop is not installed";
-    return false;
-  }
-  return true;
 }
 
 // A screen larger than the window, with a window manager on it to carry out fullscreen; the
@@ -319,9 +239,8 @@ TEST(WindowBackEnd, AHangupThatTakesTheServerTooEndsWithItsStatus) {
 // The close button asks the question as Esc does; pressed again while the question shows, it
 // answers Yes: the farewell tones, and the program ends with status 0.
 TEST(WindowBackEnd, ClosingAsksTheQuestionAndClosingAgainSaysFarewell) {
-  std::string missing;
-  if (!windowTestsCanRun(missing)) {
-    GTEST_SKIP() << missing;
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
   }
   const VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
@@ -353,9 +272,8 @@ TEST(WindowBackEnd, ClosingAsksTheQuestionAndClosingAgainSaysFarewell) {
 // F11 under a window manager: the window covers the screen, and the picture is the renderer's at
 // the largest whole factor, centred on black, pixel for pixel. Alt+Enter gives the window back.
 TEST(WindowBackEnd, F11FillsTheScreenWithTheExactPictureAndAltEnterGivesTheWindowBack) {
-  std::string missing;
-  if (!windowManagerTestsCanRun(missing)) {
-    GTEST_SKIP() << missing;
+  if (const std::string why = whyNoWindowManagerTests(); !why.empty()) {
+    GTEST_SKIP() << why;
   }
   const ManagedDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
@@ -379,9 +297,8 @@ TEST(WindowBackEnd, F11FillsTheScreenWithTheExactPictureAndAltEnterGivesTheWindo
 // With no console fonts on the system at all the window still shows the whole face, text and
 // all, and the question after Esc: its glyphs are its own.
 TEST(WindowBackEnd, ShowsTheWholeFaceWithNoConsoleFontsInstalled) {
-  std::string missing;
-  if (!windowTestsCanRun(missing)) {
-    GTEST_SKIP() << missing;
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
   }
   if (geteuid() != 0 || !programInstalled("unshare")) {
     GTEST_SKIP() << "hiding the fonts takes root and unshare";
@@ -410,13 +327,10 @@ TEST(WindowBackEnd, ShowsTheWholeFaceWithNoConsoleFontsInstalled) {
             "");
 }
 
-// Resized, the window keeps the picture at the largest whole factor that fits, centred on black;
-// smaller than the picture, it shrinks it evenly: at half the size, every other pixel (the one
-// nearest each window pixel's centre).
+// Resized, the window keeps the picture at the largest whole factor that fits, centred on black.
 TEST(WindowBackEnd, AResizedWindowKeepsAWholeFactorCentredOnBlack) {
-  std::string missing;
-  if (!windowTestsCanRun(missing)) {
-    GTEST_SKIP() << missing;
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
   }
   const VirtualDisplay display("1400x1000x24");
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
@@ -425,35 +339,114 @@ TEST(WindowBackEnd, AResizedWindowKeepsAWholeFactorCentredOnBlack) {
   const std::string window = clockWindow(display.name());
   ASSERT_FALSE(window.empty());
   // No window manager here: the window takes the size and place it is given.
-  const auto place = [&](const std::string& width, const std::string& height) {
-    const std::string at = "DISPLAY=" + display.name();
-    return runProgram({"env", at, "xdotool", "windowsize", window, width, height}).status == 0 &&
-           runProgram({"env", at, "xdotool", "windowmove", window, "0", "0"}).status == 0;
-  };
-
-  ASSERT_TRUE(place("1400", "1000"));
+  ASSERT_TRUE(placeWindow(display.name(), window, 1400, 1000));
   EXPECT_EQ(
       waitForPicture(display.name(), renderConsole(golden, vgaPalette, vgaGlyphs(), 2), 60, 20),
       "");
+}
 
-  ASSERT_TRUE(place("320", "240"));
-  const Picture full = renderConsole(golden, vgaPalette, vgaGlyphs(), 1);
-  Picture half;
-  half.width = 320;
-  half.height = 240;
-  for (int y = 0; y < 240; ++y) {
-    for (int x = 0; x < 320; ++x) {
-      half.pixels.push_back(full.at(2 * x + 1, 2 * y + 1));
+namespace {
+// A pixel of a line drawn green on black, shrunk: green alone, bright enough to see.
+bool greenLine(std::uint32_t pixel) {
+  return (pixel & 0xFF00FFu) == 0 && ((pixel >> 8) & 0xFFu) >= 0x30;
+}
+
+// Which of the lines a person looks for in the shrunken picture at (left, top), width x height,
+// cannot be found: the rules across the whole width on rows 18 and 28, the strip's frame above
+// and below it on rows 6 and 8, and its sides in columns 1 and 80 of row 7. A line across shows
+// when every column of it has a green pixel in the line's row of cells; a side, when some column
+// of its cell is green all the way down the middle of its row. Empty when all show.
+std::string lostLines(const Screenshot& shot, int left, int top, int width, int height) {
+  const auto at = [&](int x, int y) {
+    return shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+  };
+  // The screen rows and columns that a row or a column of cells covers, whole or in part.
+  const auto rowsOf = [&](int row) {
+    return std::pair{top + (row - 1) * 16 * height / 480, top + (row * 16 * height + 479) / 480};
+  };
+  const auto columnsOf = [&](int column) {
+    return std::pair{left + (column - 1) * 8 * width / 640,
+                     left + (column * 8 * width + 639) / 640};
+  };
+  std::string lost;
+  struct Across {
+    const char* name;
+    int row;
+    int firstColumn, lastColumn;
+  };
+  for (const Across& line :
+       {Across{"rule of row 18", 18, 1, 80}, Across{"rule of row 28", 28, 1, 80},
+        Across{"frame above the strip", 6, 2, 79}, Across{"frame below the strip", 8, 2, 79}}) {
+    const auto [firstRow, endRow] = rowsOf(line.row);
+    for (int x = columnsOf(line.firstColumn).first; x < columnsOf(line.lastColumn).second; ++x) {
+      bool seen = false;
+      for (int y = firstRow; y < endRow && !seen; ++y) {
+        seen = greenLine(at(x, y));
+      }
+      if (!seen) {
+        lost += std::string(line.name) + " at x=" + std::to_string(x) + "; ";
+        break;
+      }
     }
   }
-  EXPECT_EQ(waitForPicture(display.name(), half, 0, 0), "");
+  const auto [stripTop, stripEnd] = rowsOf(7);
+  for (const int column : {1, 80}) {
+    const auto [firstX, endX] = columnsOf(column);
+    bool seen = false;
+    for (int x = firstX; x < endX && !seen; ++x) {
+      seen = true;
+      // The screen rows wholly within the strip's row of cells.
+      for (int y = stripTop + 1; y < stripEnd - 1; ++y) {
+        seen = seen && greenLine(at(x, y));
+      }
+    }
+    if (!seen) {
+      lost += "side of the strip in column " + std::to_string(column) + "; ";
+    }
+  }
+  return lost;
+}
+}  // namespace
+
+// Smaller than the picture, the window shrinks it smoothly, each of its pixels the average of
+// what it covers, and so loses no line: the one-pixel rules and the strip's frame show at every
+// size, the sizes among them where taking the nearest pixel lost them.
+TEST(WindowBackEnd, AWindowSmallerThanThePictureLosesNoLine) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const VirtualDisplay display("800x600x24");
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  WindowClock clock(display.name(), "2024-03-05 17:45:37");
+  const std::string window = clockWindow(display.name());
+  ASSERT_FALSE(window.empty());
+  struct Case {
+    int windowWidth, windowHeight;
+    // Where the picture goes: as large as fits with its shape kept, centred.
+    int left, top, width, height;
+  };
+  const std::vector<Case> cases = {
+      {320, 240, 0, 0, 320, 240}, {460, 345, 0, 0, 460, 345}, {382, 286, 0, 0, 381, 285},
+      {304, 228, 0, 0, 304, 228}, {161, 120, 0, 0, 160, 120}, {500, 300, 50, 0, 400, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.windowWidth) + "x" + std::to_string(c.windowHeight));
+    ASSERT_TRUE(placeWindow(display.name(), window, c.windowWidth, c.windowHeight));
+    std::string lost = "no screenshot";
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+    do {
+      if (const std::optional<Screenshot> shot = takeScreenshot(display.name())) {
+        lost = lostLines(*shot, c.left, c.top, c.width, c.height);
+      }
+    } while (!lost.empty() && Clock::now() < deadline);
+    EXPECT_EQ(lost, "");
+  }
 }
 
 // --fullscreen: the window covers the screen from the start, the picture at a whole factor.
 TEST(WindowBackEnd, FullscreenOptionStartsCoveringTheScreen) {
-  std::string missing;
-  if (!windowManagerTestsCanRun(missing)) {
-    GTEST_SKIP() << missing;
+  if (const std::string why = whyNoWindowManagerTests(); !why.empty()) {
+    GTEST_SKIP() << why;
   }
   const ManagedDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
@@ -470,9 +463,8 @@ TEST(WindowBackEnd, FullscreenOptionStartsCoveringTheScreen) {
 // The window is called "blockclock" and carries the clock's icon, 128 pixels square, for the
 // window manager's title bar and task list.
 TEST(WindowBackEnd, CarriesItsTitleAndIcon) {
-  std::string missing;
-  if (!windowTestsCanRun(missing)) {
-    GTEST_SKIP() << missing;
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
   }
   if (!programInstalled("xprop")) {
     GTEST_SKIP() << "xprop is not installed";
@@ -508,9 +500,8 @@ class StoppedServer {
 // start of its video. The window has no terminal to give back: an ending signal ends the clock
 // all the same, with the signal's status.
 TEST(WindowBackEnd, AnEndingSignalEndsItWhileTheXServerIsStopped) {
-  std::string missing;
-  if (!windowTestsCanRun(missing)) {
-    GTEST_SKIP() << missing;
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
   }
   struct Case {
     const char* label;
