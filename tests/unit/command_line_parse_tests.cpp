@@ -48,6 +48,17 @@ ClockOptions fullscreen() {
   options.fullscreen = true;
   return options;
 }
+ClockOptions saver() {
+  ClockOptions options;
+  options.saver = true;
+  return options;
+}
+ClockOptions onRoot(std::string fontPath = {}) {
+  ClockOptions options;
+  options.root = true;
+  options.fontPath = std::move(fontPath);
+  return options;
+}
 }  // namespace
 
 TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
@@ -74,6 +85,17 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       // The word after --font is its file, whatever it looks like.
       {{"--font", "--mute"}, runs(withFont("--mute"))},
       {{"--window", "--fullscreen", "--font", "a.psf"}, runs(inWindow(true, "a.psf"))},
+      // A screen saver: in a terminal, or in an X screensaver daemon's window ("-root" as the
+      // daemons write it, where it stands as an option).
+      {{"--saver"}, runs(saver())},
+      {{"--sa"}, runs(saver())},
+      {{"--root"}, runs(onRoot())},
+      {{"--r"}, runs(onRoot())},
+      {{"-root"}, runs(onRoot())},
+      {{"-root", "--font", "a.psf"}, runs(onRoot("a.psf"))},
+      {{"--font", "a.psf", "-root"}, runs(onRoot("a.psf"))},
+      {{"-root", "-root"}, runs(onRoot())},
+      {{"--font", "-root"}, runs(withFont("-root"))},
       {{"--"}, runs()},
       {{"--mute", "--"}, runs(muted())},
       // Help and version: the first of them decides, whatever follows.
@@ -94,6 +116,12 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       {{"--mutex"}, refused("unknown option '--mutex'")},
       {{"-m"}, refused("unknown option '-m'")},
       {{"-mute"}, refused("unknown option '-m'")},
+      {{"-roo"}, refused("unknown option '-r'")},
+      {{"-rooted"}, refused("unknown option '-r'")},
+      {{"--", "-root"}, refused("unexpected argument '-root'")},
+      {{"--root=yes"}, refused("--root takes no value, but was given '--root=yes'")},
+      {{"--root", "--terminal"}, refused("--root and --terminal cannot be used together")},
+      {{"-root", "--saver"}, refused("--root and --saver cannot be used together")},
       {{"--f"}, refused("ambiguous option '--f' (--fullscreen or --font)")},
       {{"--f=x"}, refused("ambiguous option '--f=x' (--fullscreen or --font)")},
       {{"--mute=yes"}, refused("--mute takes no value, but was given '--mute=yes'")},
@@ -124,6 +152,8 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       EXPECT_EQ(parsed.options.terminal, c.expected.options.terminal);
       EXPECT_EQ(parsed.options.fullscreen, c.expected.options.fullscreen);
       EXPECT_EQ(parsed.options.fontPath, c.expected.options.fontPath);
+      EXPECT_EQ(parsed.options.saver, c.expected.options.saver);
+      EXPECT_EQ(parsed.options.root, c.expected.options.root);
     }
   }
 }
