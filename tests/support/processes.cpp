@@ -89,6 +89,29 @@ std::vector<std::pair<pid_t, std::string>> descendantsOf(pid_t root) {
   }
   return found;
 }
+
+std::vector<pid_t> processesRunning(const std::string& path) {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) {
+    return found;
+  }
+  while (const dirent* entry = readdir(proc)) {
+    char* end = nullptr;
+    const long pid = std::strtol(entry->d_name, &end, 10);
+    char target[4096];
+    const std::string link = std::string("/proc/") + entry->d_name + "/exe";
+    const ssize_t length =
+        pid > 0 && *end == '\0' ? readlink(link.c_str(), target, sizeof target - 1) : -1;
+    if (length > 0 && std::string_view(target, static_cast<std::size_t>(length)) == path &&
+        processRunning(static_cast<pid_t>(pid))) {
+      found.push_back(static_cast<pid_t>(pid));
+    }
+  }
+  closedir(proc);
+  return found;
+}
+
 bool processRunning(pid_t pid) {
   const char state = processState(pid);
   return state != 0 && state != 'Z' && state != 'X';

@@ -17,6 +17,9 @@ bool processStopped(pid_t pid);
 // Whether a process holds the file at `path` open, seen through its descriptors.
 bool processHasFileOpen(pid_t pid, const std::string& path);
 
+// Every running process whose program is the file at `path`.
+std::vector<pid_t> processesRunning(const std::string& path);
+
 // Every process below `root` with its command name, parents before their children.
 std::vector<std::pair<pid_t, std::string>> descendantsOf(pid_t root);
 

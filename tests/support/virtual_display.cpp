@@ -19,7 +19,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 }  // namespace
 
-VirtualDisplay::VirtualDisplay(const std::string& screen) {
+VirtualDisplay::VirtualDisplay(const std::string& screen, const std::vector<std::string>& more) {
   int ready[2];
   if (pipe2(ready, O_CLOEXEC) != 0) {
     return;
@@ -32,8 +32,15 @@ VirtualDisplay::VirtualDisplay(const std::string& screen) {
     dup2(devNull, STDIN_FILENO);
     dup2(devNull, STDOUT_FILENO);
     dup2(devNull, STDERR_FILENO);
-    execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-           static_cast<char*>(nullptr));
+    std::vector<std::string> argv = {"Xvfb", "-displayfd", "3",         "-screen",
+                                     "0",    screen,       "-nolisten", "tcp"};
+    argv.insert(argv.end(), more.begin(), more.end());
+    std::vector<char*> pointers;
+    for (std::string& argument : argv) {
+      pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    execvp("Xvfb", pointers.data());
     _exit(127);
   }
   close(ready[1]);
@@ -158,7 +165,8 @@ bool sendCloseRequest(const std::string& display) {
 
 bool waitForWindowSize(const std::string& display, const std::string& size) {
   const std::string window = clockWindow(display);
-  const std::string wanted = "-geometry " + size + "+";
+  const bool placed = size.find('+') != std::string::npos;
+  const std::string wanted = "-geometry " + size + (placed ? "\n" : "+");
   const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
   do {
     const ProgramRun info = runProgram({"env", "DISPLAY=" + display, "xwininfo", "-id", window});

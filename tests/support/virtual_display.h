@@ -17,8 +17,10 @@
 // side by side never meet; it ends with the object.
 class VirtualDisplay {
  public:
-  // `screen` as Xvfb takes it: width x height x depth.
-  explicit VirtualDisplay(const std::string& screen = "640x480x24");
+  // `screen` as Xvfb takes it: width x height x depth; `more` are further arguments for Xvfb
+  // (more screens, extensions).
+  explicit VirtualDisplay(const std::string& screen = "640x480x24",
+                          const std::vector<std::string>& more = {});
   ~VirtualDisplay();
   VirtualDisplay(const VirtualDisplay&) = delete;
   VirtualDisplay& operator=(const VirtualDisplay&) = delete;
@@ -88,7 +90,8 @@ bool sendKey(const std::string& display, const std::string& key);
 // pressed.
 bool sendCloseRequest(const std::string& display);
 
-// Waits a few seconds for the window named "blockclock" to take a size, "WIDTHxHEIGHT".
+// Waits a few seconds for the window named "blockclock" to take a size, "WIDTHxHEIGHT", or a
+// size and a place on the screen, "WIDTHxHEIGHT+X+Y".
 bool waitForWindowSize(const std::string& display, const std::string& size);
 
 // Where the screenshot differs from the picture placed at (left, top) with black all around it:

@@ -1,0 +1,119 @@
+// The window filling the screen where no window manager runs (a kiosk: xinit blockclock
+// --fullscreen), on the first of two monitors, and holding off the screensaver only then: read
+// back from screenshots of Xvfb and from the X server's own screensaver.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "picture/console_picture.h"
+#include "picture/vga_glyphs.h"
+#include "tests/support/face.h"
+#include "tests/support/programs.h"
+#include "tests/support/virtual_display.h"
+#include "tests/support/window_clock.h"
+#include "tests/support/x_client.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+struct KioskCase {
+  const char* label;
+  std::vector<std::string> arguments;
+  const char* key;  // sent once the window is there; none when empty
+};
+
+const std::vector<KioskCase> kioskCases = {
+    {"--fullscreen", {"--window", "--mute", "--fullscreen"}, ""},
+    {"F11", {"--window", "--mute"}, "F11"},
+};
+}  // namespace
+
+// With no window manager nobody carries out a request for fullscreen: the window covers the
+// 1920x1080 screen all the same, with the picture twice over, centred at 320,60, pixel for
+// pixel. F11 gives the window back as it opened: 1280x960, centred.
+TEST(Kiosk, FullscreenAndF11FillTheScreenWithoutAWindowManager) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const TextConsole golden = consoleOfFace(goldenFace("174537"));
+  const Picture twice = renderConsole(golden, vgaPalette, vgaGlyphs(), 2);
+  for (const KioskCase& c : kioskCases) {
+    SCOPED_TRACE(c.label);
+    const VirtualDisplay display("1920x1080x24");
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    WindowRun run;
+    run.arguments = c.arguments;
+    WindowClock clock(display.name(), "2024-03-05 17:45:37", run);
+    ASSERT_FALSE(clockWindow(display.name()).empty());
+    if (*c.key != '\0') {
+      ASSERT_TRUE(sendKey(display.name(), c.key));
+    }
+    EXPECT_TRUE(waitForWindowSize(display.name(), "1920x1080+0+0"));
+    EXPECT_EQ(waitForPicture(display.name(), twice, 320, 60), "");
+
+    ASSERT_TRUE(sendKey(display.name(), "F11"));
+    EXPECT_TRUE(waitForWindowSize(display.name(), "1280x960+320+60"));
+    EXPECT_EQ(waitForPicture(display.name(), twice, 320, 60), "");
+  }
+}
+
+// Two screens joined by Xinerama, the first 1280x1024 and the second larger: the window fills
+// the first, the monitor it is on, not the whole 1920x1080 of the root window, with the picture
+// twice over at 0,32 and black on the rest.
+TEST(Kiosk, FullscreenFillsTheFirstOfTwoMonitors) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const TextConsole golden = consoleOfFace(goldenFace("174537"));
+  const Picture twice = renderConsole(golden, vgaPalette, vgaGlyphs(), 2);
+  for (const KioskCase& c : kioskCases) {
+    SCOPED_TRACE(c.label);
+    const VirtualDisplay display("1280x1024x24", {"-screen", "1", "1920x1080x24", "+xinerama"});
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    WindowRun run;
+    run.arguments = c.arguments;
+    WindowClock clock(display.name(), "2024-03-05 17:45:37", run);
+    ASSERT_FALSE(clockWindow(display.name()).empty());
+    if (*c.key != '\0') {
+      ASSERT_TRUE(sendKey(display.name(), c.key));
+    }
+    EXPECT_TRUE(waitForWindowSize(display.name(), "1280x1024+0+0"));
+    EXPECT_EQ(waitForPicture(display.name(), twice, 0, 32), "");
+  }
+}
+
+// The X server's own screensaver, set to come on after a second without input: a window lets it
+// come on as usual; full screen, the clock holds it off; back in its window, it lets it come on
+// again. (F11 is input, which turns the screensaver off each time.)
+TEST(Kiosk, TheScreensaverWaitsOnlyWhileTheWindowFillsTheScreen) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const VirtualDisplay display("1280x1024x24");
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  XClient server(display.name());
+  ASSERT_TRUE(server.connected());
+  server.setScreenSaverTimeout(1);
+  WindowClock clock(display.name(), "@2024-03-05 17:45:37");
+  ASSERT_FALSE(clockWindow(display.name()).empty());
+  const auto comesOn = [&] {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!server.screenSaverOn() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+    }
+    return server.screenSaverOn();
+  };
+
+  EXPECT_TRUE(comesOn()) << "in a window";
+  ASSERT_TRUE(sendKey(display.name(), "F11"));
+  ASSERT_TRUE(waitForWindowSize(display.name(), "1280x1024+0+0"));
+  // Twice the screensaver's time without input.
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_FALSE(server.screenSaverOn()) << "full screen";
+  ASSERT_TRUE(sendKey(display.name(), "F11"));
+  EXPECT_TRUE(comesOn()) << "back in a window";
+}
