@@ -10,11 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -131,4 +134,254 @@ TEST(Screensaver, AWindowThatCannotBeDrawnIntoIsOneClearLine) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.err);
   }
+}
+
+namespace {
+// Where a face drawn at `scale` stands on a screenshot: the top left corner of its picture. It is
+// found by the frame above the strip, the first green line across the screen from the top: in
+// the eighth line of pixels of row 6, from the fourth pixel of the first column to the fifth of
+// the last, 634 pixels long at once the picture's size; and it is a face when the rule of row
+// 18 lies below it, across all 640.
+std::optional<std::pair<int, int>> findFace(const Screenshot& shot, int scale) {
+  const auto green = [&](int x, int y) {
+    return shot.pixels[static_cast<std::size_t>(y * shot.width + x)] == 0x00AA00;
+  };
+  const auto runAt = [&](int x, int y, int length) {
+    for (int i = 0; i < length; ++i) {
+      if (x + i >= shot.width || !green(x + i, y)) {
+        return false;
+      }
+    }
+    return true;
+  };
+  for (int y = 0; y < shot.height; ++y) {
+    for (int x = 0; x < shot.width; ++x) {
+      if (!green(x, y) || (x > 0 && green(x - 1, y))) {
+        continue;
+      }
+      const int left = x - 3 * scale;
+      const int top = y - 87 * scale;
+      const int ruleRow = top + (17 * 16 + 7) * scale;
+      if (left >= 0 && top >= 0 && runAt(x, y, 634 * scale) && !runAt(x, y, 634 * scale + 1) &&
+          ruleRow < shot.height && runAt(left, ruleRow, 640 * scale)) {
+        return std::pair{left, top};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+// A scratch folder that a user without privileges can read: a home for the daemon, the clock's
+// program copied into bin/ (the build's own folders may be closed to others), and the disk audio
+// driver's file. Removed with the object.
+class SaverHome {
+ public:
+  SaverHome(uid_t user, gid_t group) {
+    char pattern[] = "/tmp/blockclock-xscreensaver-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+      return;
+    }
+    root_ = pattern;
+    namespace fs = std::filesystem;
+    fs::create_directories(root_ + "/bin");
+    fs::create_directories(root_ + "/home");
+    fs::copy_file(BLOCKCLOCK_BINARY, program());
+    chmod(root_.c_str(), 0755);
+    chmod((root_ + "/bin").c_str(), 0755);
+    chmod(program().c_str(), 0755);
+    // xscreensaver in the mode that runs one hack, its first, this one; no fading, no lock,
+    // no splash, no power saving.
+    std::ofstream(home() + "/.xscreensaver") << "mode: one\n"
+                                                "selected: 0\n"
+                                                "timeout: 0:10:00\n"
+                                                "cycle: 0:00:00\n"
+                                                "lock: False\n"
+                                                "splash: False\n"
+                                                "fade: False\n"
+                                                "unfade: False\n"
+                                                "dpmsEnabled: False\n"
+                                                "grabDesktopImages: False\n"
+                                                "programs: blockclock --root \\n\n";
+    if (chown(home().c_str(), user, group) != 0 ||
+        chown((home() + "/.xscreensaver").c_str(), user, group) != 0) {
+      root_.clear();
+    }
+  }
+  ~SaverHome() {
+    if (!root_.empty()) {
+      std::error_code ignored;
+      std::filesystem::remove_all(root_, ignored);
+    }
+  }
+  SaverHome(const SaverHome&) = delete;
+  SaverHome& operator=(const SaverHome&) = delete;
+
+  bool made() const { return !root_.empty(); }
+  std::string bin() const { return root_ + "/bin"; }
+  std::string program() const { return bin() + "/blockclock"; }
+  std::string home() const { return root_ + "/home"; }
+  std::string audio() const { return home() + "/audio.raw"; }
+  std::string daemonLog() const {
+    std::ifstream in(home() + "/daemon.log");
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+ private:
+  std::string root_;
+};
+
+// The xscreensaver daemon on a display, run as `user` (through setpriv when the test runs as
+// root: xscreensaver starts no hack for root) with only the environment given. It, and any clock
+// it left, end with the object.
+class XscreensaverDaemon {
+ public:
+  XscreensaverDaemon(const SaverHome& home, const std::vector<std::string>& environment, uid_t user,
+                     gid_t group)
+      : home_(home), user_(user), group_(group) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      const std::string log = home.home() + "/daemon.log";
+      std::freopen("/dev/null", "r", stdin);
+      std::freopen(log.c_str(), "w", stdout);
+      std::freopen(log.c_str(), "a", stderr);
+      // The environment is set once the user is: the fake time's library, loaded as root first,
+      // would leave its shared memory closed to the user.
+      std::vector<std::string> command = {"env", "-i"};
+      command.insert(command.end(), environment.begin(), environment.end());
+      command.insert(command.end(), {"xscreensaver", "-no-splash"});
+      std::vector<std::string> argv = asUser(command);
+      execvp(argv[0].c_str(), pointersTo(argv).data());
+      _exit(127);
+    }
+  }
+  ~XscreensaverDaemon() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      const Clock::time_point deadline = Clock::now() + 5s;
+      while (waitpid(pid_, nullptr, WNOHANG) == 0) {
+        if (Clock::now() > deadline) {
+          kill(pid_, SIGKILL);
+          waitpid(pid_, nullptr, 0);
+          break;
+        }
+        std::this_thread::sleep_for(20ms);
+      }
+    }
+    for (const pid_t left : processesRunning(home_.program())) {
+      kill(left, SIGKILL);
+    }
+  }
+  XscreensaverDaemon(const XscreensaverDaemon&) = delete;
+  XscreensaverDaemon& operator=(const XscreensaverDaemon&) = delete;
+
+  // xscreensaver-command with `option`, as the daemon's user, on its display.
+  bool command(const std::string& display, const std::string& option) const {
+    return runProgram(asUser({"env", "-i", "DISPLAY=" + display, "HOME=" + home_.home(),
+                              "PATH=/usr/bin:/bin", "xscreensaver-command", option}))
+               .status == 0;
+  }
+
+ private:
+  std::vector<std::string> asUser(std::vector<std::string> argv) const {
+    if (geteuid() == 0) {
+      argv.insert(argv.begin(), {"setpriv", "--reuid=" + std::to_string(user_),
+                                 "--regid=" + std::to_string(group_), "--clear-groups"});
+    }
+    return argv;
+  }
+  static std::vector<char*> pointersTo(std::vector<std::string>& argv) {
+    std::vector<char*> pointers;
+    for (std::string& argument : argv) {
+      pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    return pointers;
+  }
+
+  const SaverHome& home_;
+  uid_t user_;
+  gid_t group_;
+  pid_t pid_ = -1;
+};
+}  // namespace
+
+// The real xscreensaver runs the clock as its hack ("blockclock --root" on its programs line)
+// when asked to blank the screen: the face fills the daemon's window of 1920x1080 twice over, at
+// the walk's place for 16:59 (608,32), then for 17:00 (640,0); the hour passes without a sound
+// (the disk audio driver's file stays empty or is never made); asked to stop, the daemon ends
+// the clock. The clock's time starts at 16:59:52 when the daemon starts it.
+TEST(Screensaver, TheRealXscreensaverRunsItAsItsHack) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  for (const char* program : {"xscreensaver", "xscreensaver-command", "setpriv"}) {
+    if (!programInstalled(program)) {
+      GTEST_SKIP() << program << " is not installed";
+    }
+  }
+  uid_t user = geteuid();
+  gid_t group = getegid();
+  if (user == 0) {
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) {
+      GTEST_SKIP() << "no user nobody to run xscreensaver as (it starts no hack for root)";
+    }
+    user = nobody->pw_uid;
+    group = nobody->pw_gid;
+  }
+  const VirtualDisplay display("1920x1080x24");
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  const SaverHome home(user, group);
+  ASSERT_TRUE(home.made());
+  // Only the clock's time is faked; the daemon's runs on as it is.
+  const XscreensaverDaemon daemon(
+      home,
+      {"HOME=" + home.home(), "PATH=" + home.bin() + ":/usr/bin:/bin", "DISPLAY=" + display.name(),
+       "TZ=UTC", "LD_PRELOAD=" + fakeTimeLibrary(), "FAKETIME_ONLY_CMDS=blockclock",
+       "FAKETIME=@2024-03-05 16:59:52", "FAKETIME_DONT_FAKE_MONOTONIC=1", "SDL_AUDIODRIVER=disk",
+       "SDL_DISKAUDIOFILE=" + home.audio(), "ASAN_OPTIONS=" + sanitizerOptions()},
+      user, group);
+  const auto waitUntil = [](const std::function<bool()>& condition,
+                            std::chrono::milliseconds timeout) {
+    const Clock::time_point deadline = Clock::now() + timeout;
+    while (!condition() && Clock::now() < deadline) {
+      std::this_thread::sleep_for(50ms);
+    }
+    return condition();
+  };
+  ASSERT_TRUE(waitUntil([&] { return daemon.command(display.name(), "-version"); }, 10s))
+      << "the daemon did not answer; it said:\n"
+      << home.daemonLog();
+  ASSERT_TRUE(daemon.command(display.name(), "-activate"));
+
+  std::vector<std::pair<int, int>> places;
+  const auto seen = [&](std::pair<int, int> place) {
+    return std::find(places.begin(), places.end(), place) != places.end();
+  };
+  waitUntil(
+      [&] {
+        if (const std::optional<Screenshot> shot = takeScreenshot(display.name())) {
+          if (const auto place = findFace(*shot, 2);
+              place && (places.empty() || places.back() != *place)) {
+            places.push_back(*place);
+          }
+        }
+        return seen({640, 0});
+      },
+      25s);
+  ASSERT_FALSE(places.empty()) << "no face on the screen";
+  EXPECT_EQ(places.front(), std::pair(608, 32)) << "the first place";
+  EXPECT_TRUE(seen({640, 0})) << "the last place seen: " << places.back().first << ","
+                              << places.back().second;
+  // The chime would have begun at 17:00:00.
+  std::this_thread::sleep_for(2500ms);
+  EXPECT_TRUE(!std::filesystem::exists(home.audio()) ||
+              std::filesystem::file_size(home.audio()) == 0)
+      << "the clock made a sound";
+
+  const std::vector<pid_t> hacks = processesRunning(home.program());
+  ASSERT_EQ(hacks.size(), 1u) << "the clock is not running under the daemon";
+  ASSERT_TRUE(daemon.command(display.name(), "-deactivate"));
+  EXPECT_TRUE(waitUntil([&] { return !processRunning(hacks.front()); }, 5s))
+      << "the clock still runs after the daemon stopped the screensaver";
 }
