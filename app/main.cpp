@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
   window.muted = command.options.muted || command.options.saver || command.options.root;
   window.fullscreen = command.options.fullscreen && !command.options.root;
   window.screensaver = command.options.root;
+  window.isScreenSaver = command.options.saver;
   std::string error;
   if (!command.options.fontPath.empty()) {
     const std::optional<CellGlyphs> glyphs = loadCellGlyphs(command.options.fontPath, error);

@@ -177,7 +177,7 @@ bool WindowMachine::openWindow(const WindowOptions& options, std::string& error)
   SDL_SetWindowMinimumSize(window_, pictureWidth / 4, pictureHeight / 4);
   setIcon(window_, options.icon);
   SDL_ShowCursor(options.fullscreen ? SDL_DISABLE : SDL_ENABLE);
-  if (options.fullscreen) {
+  if (options.fullscreen && holdsOffScreenSaver_) {
     SDL_DisableScreenSaver();
   }
   if (!takeSurface()) {
@@ -405,13 +405,17 @@ void WindowMachine::setFullscreen(bool fullscreen) {
     }
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     // A clock that fills the screen is there to be looked at: the desktop's screensaver waits.
-    SDL_DisableScreenSaver();
+    if (holdsOffScreenSaver_) {
+      SDL_DisableScreenSaver();
+    }
   } else {
     SDL_SetWindowFullscreen(window_, 0);
     SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
     SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
-    SDL_EnableScreenSaver();
-    releaseScreenSaver(window_);
+    if (holdsOffScreenSaver_) {
+      SDL_EnableScreenSaver();
+      releaseScreenSaver(window_);
+    }
   }
   // The pointer means nothing on a clock that fills the screen.
   SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);

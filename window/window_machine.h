@@ -31,6 +31,10 @@ struct WindowOptions {
   // or else in the root window: the picture walks across the black a step each minute, and the
   // keys, the pointer and the window itself are the daemon's.
   bool screensaver = false;
+  // The clock is itself a screen saver (--saver), started by a program such as xss-lock when the
+  // X server's own screensaver came on: filling the screen, it leaves that screensaver as it is
+  // (holding it off would tell such a program that the screensaver was ended).
+  bool isScreenSaver = false;
   CellGlyphs glyphs = vgaGlyphs();
   // The window's icon, square; none when empty.
   Picture icon;
@@ -59,7 +63,10 @@ class WindowMachine : public Machine {
 
  private:
   WindowMachine(TextConsole& console, const WindowOptions& options)
-      : console_(console), glyphs_(options.glyphs), screensaver_(options.screensaver) {}
+      : console_(console),
+        glyphs_(options.glyphs),
+        screensaver_(options.screensaver),
+        holdsOffScreenSaver_(!options.isScreenSaver) {}
   bool start(const WindowOptions& options, std::string& error);
   bool openWindow(const WindowOptions& options, std::string& error);
   bool openSaverWindow(std::string& error);
@@ -81,6 +88,7 @@ class WindowMachine : public Machine {
   bool videoStarted_ = false;
   CellGlyphs glyphs_;
   const bool screensaver_;
+  const bool holdsOffScreenSaver_;  // while it fills the screen
   // Where the window stood and how large it was before it went full screen, to go back to.
   struct Place {
     int x, y, width, height;

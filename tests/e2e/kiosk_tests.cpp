@@ -117,3 +117,25 @@ TEST(Kiosk, TheScreensaverWaitsOnlyWhileTheWindowFillsTheScreen) {
   ASSERT_TRUE(sendKey(display.name(), "F11"));
   EXPECT_TRUE(comesOn()) << "back in a window";
 }
+
+// A clock that is the screen saver (--saver), started by xss-lock, say, when the screensaver came
+// on, leaves it on though it fills the screen: holding it off would end it.
+TEST(Kiosk, AScreenSaverFillingTheScreenLeavesTheScreensaverOn) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const VirtualDisplay display("1280x1024x24");
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  XClient server(display.name());
+  ASSERT_TRUE(server.connected());
+  server.setScreenSaverTimeout(1);
+  WindowRun run;
+  run.arguments = {"--window", "--fullscreen", "--saver"};
+  WindowClock clock(display.name(), "@2024-03-05 17:45:37", run);
+  ASSERT_TRUE(waitForWindowSize(display.name(), "1280x1024+0+0"));
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!server.screenSaverOn() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_TRUE(server.screenSaverOn());
+}
