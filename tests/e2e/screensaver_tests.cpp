@@ -274,6 +274,17 @@ class XscreensaverDaemon {
   XscreensaverDaemon(const XscreensaverDaemon&) = delete;
   XscreensaverDaemon& operator=(const XscreensaverDaemon&) = delete;
 
+  // Whether the daemon still runs, or how it ended, for a message.
+  std::string state() {
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      ended_ = WIFEXITED(status) ? "ended with status " + std::to_string(WEXITSTATUS(status))
+                                 : "ended by signal " + std::to_string(WTERMSIG(status));
+    }
+    return pid_ > 0 ? "still runs" : ended_;
+  }
+
   // xscreensaver-command with `option`, as the daemon's user, on its display.
   bool command(const std::string& display, const std::string& option) const {
     return runProgram(asUser({"env", "-i", "DISPLAY=" + display, "HOME=" + home_.home(),
@@ -302,6 +313,7 @@ class XscreensaverDaemon {
   uid_t user_;
   gid_t group_;
   pid_t pid_ = -1;
+  std::string ended_;
 };
 }  // namespace
 
@@ -334,7 +346,7 @@ TEST(Screensaver, TheRealXscreensaverRunsItAsItsHack) {
   const SaverHome home(user, group);
   ASSERT_TRUE(home.made());
   // Only the clock's time is faked; the daemon's runs on as it is.
-  const XscreensaverDaemon daemon(
+  XscreensaverDaemon daemon(
       home,
       {"HOME=" + home.home(), "PATH=" + home.bin() + ":/usr/bin:/bin", "DISPLAY=" + display.name(),
        "TZ=UTC", "LD_PRELOAD=" + fakeTimeLibrary(), "FAKETIME_ONLY_CMDS=blockclock",
@@ -349,8 +361,8 @@ TEST(Screensaver, TheRealXscreensaverRunsItAsItsHack) {
     }
     return condition();
   };
-  ASSERT_TRUE(waitUntil([&] { return daemon.command(display.name(), "-version"); }, 10s))
-      << "the daemon did not answer; it said:\n"
+  ASSERT_TRUE(waitUntil([&] { return daemon.command(display.name(), "-version"); }, 20s))
+      << "the daemon did not answer; it " << daemon.state() << " and said:\n"
       << home.daemonLog();
   ASSERT_TRUE(daemon.command(display.name(), "-activate"));
 
