@@ -3,18 +3,31 @@
 #include "dialog/exit_prompt.h"
 #include "display/big_digits.h"
 #include "display/day_half.h"
+#include "display/face_layout.h"
 #include "display/hourly_chime.h"
 #include "display/seconds_bar.h"
 #include "display/static_frame.h"
 #include "display/time_reading.h"
+#include "display/zone_label.h"
 #include "services/pc_keyboard.h"
 
-PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock) {
-  writeTimeLine(console, clock);
-  const TimeReading reading = decomposeTime(clock.timeOfDay());
-  drawDayHalfLetter(console, reading);
-  drawBigDigits(console, reading);
+PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock, const FaceOptions& face,
+                           PassMemory& memory) {
+  const LocalReading shown = writeTimeLine(console, clock);
+  const int afterLabel = drawZoneLabel(console, face.zoneLabel);
+  if (face.date) {
+    // The date of the Time line's own reading, so that both turn at midnight together.
+    memory.dateLine.draw(console, clock, shown.date, afterLabel);
+  }
+  const LocalReading current = clock.readLocalTime();
+  const TimeReading reading = decomposeTime(current.timeText);
+  if (faceLayout(face.dial).dayHalf) {
+    drawDayHalfLetter(console, reading);
+  }
+  drawBigDigits(console, reading, face);
   playHourlyChime(clock, reading.minuteSecondText);
+  // Before the minute turn: a key stops the ringing even in the passes of second "00".
+  memory.alarm.step(console, clock, current);
   if (drawSecondsBar(console, reading.secondText)) {
     return PassOutcome::frameAgain;  // no key is read in the passes of second "00"
   }
@@ -23,11 +36,20 @@ PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock) {
                                                             : PassOutcome::nextPass;
 }
 
+PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock) {
+  const FaceOptions written;
+  PassMemory memory(written);
+  return runDisplayPass(console, clock, written, memory);
+}
+
 namespace {
 enum class FlowEntry { restartWithClear, redrawFrame, passTop };
 }  // namespace
 
-void runClock(TextConsole& console, SpeakerClock& clock) {
+void runClock(TextConsole& console, SpeakerClock& clock) { runClock(console, clock, {}); }
+
+void runClock(TextConsole& console, SpeakerClock& clock, const FaceOptions& face) {
+  PassMemory memory(face);
   console.clearScreen();
   console.setTextMode();
   FlowEntry entry = FlowEntry::restartWithClear;
@@ -42,14 +64,14 @@ void runClock(TextConsole& console, SpeakerClock& clock) {
         entry = FlowEntry::redrawFrame;
         break;
       case FlowEntry::redrawFrame:
-        drawStaticFrame(console);
+        drawStaticFrame(console, face);
         entry = FlowEntry::passTop;
         break;
       case FlowEntry::passTop: {
         if (idleFirst) {
           clock.waitForChange();
         }
-        const PassOutcome outcome = runDisplayPass(console, clock);
+        const PassOutcome outcome = runDisplayPass(console, clock, face, memory);
         switch (outcome) {
           case PassOutcome::nextPass:
             idleFirst = !console.keyWaiting();

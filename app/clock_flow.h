@@ -1,5 +1,8 @@
 #pragma once
 
+#include "display/alarm.h"
+#include "display/date_line.h"
+#include "display/face_options.h"
 #include "services/speaker_clock.h"
 #include "services/text_console.h"
 
@@ -10,8 +13,20 @@ enum class PassOutcome {
   exitDialog,  // Esc: ask whether to leave, then start again from a cleared screen
 };
 
-// One pass: Time line and reading, A or P, big digits, chime, seconds bar, key test.
+// What the passes of a face with options keep from one to the next: the date's texts, and the
+// alarm's watch. The written face keeps nothing.
+struct PassMemory {
+  explicit PassMemory(const FaceOptions& face) : alarm(face.alarm) {}
+  DateLine dateLine;
+  AlarmWatch alarm;
+};
+
+// One pass: Time line and reading, A or P, big digits, chime, alarm, seconds bar, key test.
+PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock, const FaceOptions& face,
+                           PassMemory& memory);
+// One pass of the written face.
 PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock);
 
 // The program's entry: sets up the grid and runs passes until the exit question ends it.
+[[noreturn]] void runClock(TextConsole& console, SpeakerClock& clock, const FaceOptions& face);
 [[noreturn]] void runClock(TextConsole& console, SpeakerClock& clock);

@@ -2,7 +2,9 @@
 
 #include <getopt.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <optional>
 
@@ -18,19 +20,41 @@ enum OptionCode : int {
   fontCode,
   saverCode,
   rootCode,
+  twentyFourHourCode,
+  dateCode,
+  zoneCode,
+  colourCode,
+  alarmCode,
 };
 
-constexpr std::array<option, 10> longOptions = {{
+constexpr std::array<option, 15> longOptions = {{
     {"mute", no_argument, nullptr, muteCode},
     {"window", no_argument, nullptr, windowCode},
     {"terminal", no_argument, nullptr, terminalCode},
     {"fullscreen", no_argument, nullptr, fullscreenCode},
     {"font", required_argument, nullptr, fontCode},
+    {"24-hour", no_argument, nullptr, twentyFourHourCode},
+    {"date", no_argument, nullptr, dateCode},
+    {"zone", required_argument, nullptr, zoneCode},
+    {"colour", required_argument, nullptr, colourCode},
+    {"alarm", required_argument, nullptr, alarmCode},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
     {"saver", no_argument, nullptr, saverCode},
     {"root", no_argument, nullptr, rootCode},
     {nullptr, 0, nullptr, 0},
+}};
+
+// What the options with a value need, said when it is missing or empty.
+struct NeededValue {
+  int code;
+  std::string_view what;
+};
+constexpr std::array<NeededValue, 4> neededValues = {{
+    {fontCode, "a file name"},
+    {zoneCode, "a time zone name, such as Asia/Tokyo"},
+    {colourCode, "a colour name"},
+    {alarmCode, "a time, HH:MM"},
 }};
 
 // '+': the first operand ends the options, so none is taken for one by reordering; ':': a missing
@@ -44,6 +68,8 @@ CommandLine usageError(std::string error) {
   return refused;
 }
 
+std::string needsValue(int code);
+
 std::string longName(int code) {
   for (const option& known : longOptions) {
     if (known.name != nullptr && known.val == code) {
@@ -51,6 +77,77 @@ std::string longName(int code) {
     }
   }
   return {};
+}
+
+std::string needsValue(int code) {
+  for (const NeededValue& needed : neededValues) {
+    if (needed.code == code) {
+      return longName(code) + " needs " + std::string(needed.what);
+    }
+  }
+  return longName(code) + " needs a value";
+}
+
+std::string colourList() {
+  std::string names;
+  for (const ColourName& colour : colourNames) {
+    names += (names.empty() ? "" : ", ") + std::string(colour.name);
+  }
+  return names;
+}
+
+// The colour names for the help, as lines under the option's description.
+std::string colourLines() {
+  constexpr std::string_view indent = "                   ";
+  std::string lines;
+  std::string line(indent);
+  for (const ColourName& colour : colourNames) {
+    const std::string item = std::string(colour.name) + (&colour == &colourNames.back() ? "" : ",");
+    if (line.size() > indent.size() && line.size() + 1 + item.size() > 80) {
+      lines += line + "\n";
+      line = indent;
+    }
+    line += (line.size() > indent.size() ? " " : "") + item;
+  }
+  return lines + line + "\n";
+}
+
+// A colour by its name, in any case.
+std::optional<int> colourNamed(std::string_view name) {
+  for (const ColourName& colour : colourNames) {
+    if (name.size() == colour.name.size() &&
+        std::equal(name.begin(), name.end(), colour.name.begin(), [](char a, char b) {
+          return std::tolower(static_cast<unsigned char>(a)) == b;
+        })) {
+      return colour.colour;
+    }
+  }
+  return std::nullopt;
+}
+
+// HH:MM on the 24-hour clock, the hour with one digit or two.
+std::optional<AlarmTime> alarmTimeOf(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  const auto digits = [](std::string_view part) {
+    return !part.empty() &&
+           std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+  };
+  if (colon == std::string_view::npos || colon < 1 || colon > 2 || text.size() != colon + 3 ||
+      !digits(text.substr(0, colon)) || !digits(text.substr(colon + 1))) {
+    return std::nullopt;
+  }
+  const auto number = [](std::string_view part) {
+    int value = 0;
+    for (const char c : part) {
+      value = value * 10 + (c - '0');
+    }
+    return value;
+  };
+  const AlarmTime time{number(text.substr(0, colon)), number(text.substr(colon + 1))};
+  if (time.hour > 23 || time.minute > 59) {
+    return std::nullopt;
+  }
+  return time;
 }
 
 // Why getopt_long refused a long option that is not a known one: no name starts that way, or
@@ -129,7 +226,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
         break;
       case fontCode:
         if (*optarg == '\0') {
-          return usageError("--font needs a file name");
+          return usageError(needsValue(code));
         }
         options.fontPath = optarg;
         break;
@@ -139,8 +236,45 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case rootCode:
         options.root = true;
         break;
+      case twentyFourHourCode:
+        options.twentyFourHour = true;
+        break;
+      case dateCode:
+        options.date = true;
+        break;
+      case zoneCode:
+        if (*optarg == '\0') {
+          return usageError(needsValue(code));
+        }
+        // Looked for in the zone database by the entry, which knows where that is.
+        options.zone = optarg;
+        break;
+      case colourCode: {
+        if (*optarg == '\0') {
+          return usageError(needsValue(code));
+        }
+        const std::optional<int> colour = colourNamed(optarg);
+        if (!colour) {
+          return usageError("unknown colour " + quotedForMessage(optarg) + " (the colours are " +
+                            colourList() + ")");
+        }
+        options.digitColour = *colour;
+        break;
+      }
+      case alarmCode: {
+        if (*optarg == '\0') {
+          return usageError(needsValue(code));
+        }
+        const std::optional<AlarmTime> alarm = alarmTimeOf(optarg);
+        if (!alarm) {
+          return usageError("--alarm takes a time from 00:00 to 23:59, not " +
+                            quotedForMessage(optarg));
+        }
+        options.alarm = *alarm;
+        break;
+      }
       case ':':
-        return usageError(longName(optopt) + " needs a file name");
+        return usageError(needsValue(optopt));
       default: {  // '?'
         if (std::optional<CommandLine> root = withRootWrittenLong(arguments, copies)) {
           return *root;
@@ -176,6 +310,28 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   return parsed;
 }
 
+bool zoneNameWellFormed(std::string_view name) {
+  // A dot is none of these characters, so no part of the name can be "." or ".." and climb out.
+  return !name.empty() && name.front() != '/' && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '+' || c == '-' || c == '/';
+  });
+}
+
+std::string unknownZoneMessage(std::string_view name, std::string_view known) {
+  return "unknown time zone " + quotedForMessage(name) + " (" + std::string(known) + ")";
+}
+
+FaceOptions faceOptionsFor(const ClockOptions& options) {
+  FaceOptions face;
+  face.dial = options.twentyFourHour ? HourDial::twentyFourHour : HourDial::twelveHour;
+  face.digitColour = options.digitColour;
+  face.date = options.date;
+  face.zoneLabel = options.zone;
+  face.alarm = options.alarm;
+  return face;
+}
+
 std::string helpText() {
   return std::string(usageLine) +
          "\n"
@@ -184,29 +340,41 @@ std::string helpText() {
          "by a block a second, and a chime at the top of every hour.\n"
          "\n"
          "Options:\n"
-         "  --mute         no sound: the chime and the tones stay silent\n"
-         "  --window       show the clock in a desktop window instead of the terminal\n"
-         "  --terminal     show the clock in the terminal even when a display is there\n"
-         "  --fullscreen   start the window filling the screen\n"
-         "  --font FILE    draw the window's text with this 8x16 console font (PSF, may be\n"
-         "                 gzipped)\n"
-         "  --saver        a screen saver: silent, and any key ends the clock at once (for\n"
-         "                 tmux's lock-command, say)\n"
-         "  --root, -root  an X screensaver: silent, drawn into the window the daemon names\n"
-         "                 (XSCREENSAVER_WINDOW), else the root window, moving a little\n"
-         "                 each minute\n"
-         "  -h, --help     show this help and exit\n"
-         "  -V, --version  show the version and the licence and exit\n"
+         "  --mute           no chime and no tones (an alarm still rings)\n"
+         "  --window         show the clock in a desktop window instead of the terminal\n"
+         "  --terminal       show the clock in the terminal even when a display is there\n"
+         "  --fullscreen     start the window filling the screen\n"
+         "  --font FILE      draw the window's text with this 8x16 console font (PSF,\n"
+         "                   may be gzipped)\n"
+         "  --saver          a screen saver: silent, and any key ends the clock at once (for\n"
+         "                   tmux's lock-command, say)\n"
+         "  --root, -root    an X screensaver: silent, drawn into the window the daemon\n"
+         "                   names (XSCREENSAVER_WINDOW), else the root window, moving a\n"
+         "                   little each minute\n"
+         "  --24-hour        hours from 00 to 23, without AM and PM\n"
+         "  --date           the date beside the time, in the words of LC_TIME\n"
+         "  --zone AREA/CITY the time of that zone, named after the time, as in --zone\n"
+         "                   Asia/Tokyo (the names are those under /usr/share/zoneinfo)\n"
+         "  --colour NAME    the big digits in another of the 16 colours, light-cyan\n"
+         "                   unless asked:\n" +
+         colourLines() +
+         "  --alarm HH:MM    ring a tune each day at that time (24-hour), for a minute or\n"
+         "                   until a key\n"
+         "  -h, --help       show this help and exit\n"
+         "  -V, --version    show the version and the licence and exit\n"
          "Long options may be shortened while they stay unambiguous; -- ends the options.\n"
          "\n"
          "Keys:\n"
          "  Esc            asks \"Are you sure?\": then Y leaves the clock, N goes back to it\n"
+         "  any key        while the alarm rings, stops it (and does nothing else)\n"
          "  Ctrl+L         repaints the terminal\n"
          "  F11, Alt+Enter in the window, fill the screen or give the window back\n"
          "In the window, closing it acts as Esc; closing it again answers Yes.\n"
          "\n"
          "Environment:\n"
          "  TZ               another time zone, as in TZ=America/New_York blockclock\n"
+         "  LC_TIME, LANG    the language of the date\n"
+         "  TZDIR            where the zone database is, instead of /usr/share/zoneinfo\n"
          "  TERM             the terminal's type; the clock needs one that is not dumb\n"
          "  NO_COLOR         when set and not empty, the terminal shows the face without colour\n"
          "  DISPLAY, WAYLAND_DISPLAY\n"
@@ -219,7 +387,7 @@ std::string helpText() {
          "Exit status:\n"
          "  0      after Y, or after a key with --saver\n"
          "  1      an error, or the terminal was lost\n"
-         "  2      a usage error\n"
+         "  2      a usage error, or an unknown time zone\n"
          "  128+n  after signal n (143 after SIGTERM)\n"
          "\n"
          "In a terminal the clock needs 80x30 for the full face and works from 80x22.\n"

@@ -1,12 +1,16 @@
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "display/face_options.h"
+
 // What the command line asks the clock to be.
 struct ClockOptions {
-  bool muted = false;       // --mute
+  bool muted = false;       // --mute: the chime and the tones stay silent, not the alarm
   bool window = false;      // --window: a desktop window, even from a terminal
   bool terminal = false;    // --terminal: the terminal, even where a display is there
   bool fullscreen = false;  // --fullscreen: the window fills the screen from the start
@@ -16,7 +20,36 @@ struct ClockOptions {
   // --root, or -root as X screensaver daemons write it: silent, in the window the daemon names
   // (XSCREENSAVER_WINDOW) or the root window.
   bool root = false;
+  bool twentyFourHour = false;     // --24-hour: hours 00 to 23, without the day-half word
+  bool date = false;               // --date: the date on the Time line's row
+  std::string zone;                // --zone AREA/CITY: that zone's time; empty for TZ's
+  int digitColour = 11;            // --colour NAME: the big digits' colour
+  std::optional<AlarmTime> alarm;  // --alarm HH:MM
 };
+
+// The palette's 16 colours by the names --colour takes, in the palette's order.
+struct ColourName {
+  std::string_view name;
+  int colour;
+};
+inline constexpr std::array<ColourName, 16> colourNames = {{
+    {"black", 0},
+    {"blue", 1},
+    {"green", 2},
+    {"cyan", 3},
+    {"red", 4},
+    {"magenta", 5},
+    {"brown", 6},
+    {"light-grey", 7},
+    {"dark-grey", 8},
+    {"light-blue", 9},
+    {"light-green", 10},
+    {"light-cyan", 11},
+    {"light-red", 12},
+    {"light-magenta", 13},
+    {"yellow", 14},
+    {"white", 15},
+}};
 
 enum class CommandAction { run, help, version, usageError };
 
@@ -26,16 +59,28 @@ struct CommandLine {
   std::string error;     // for usageError: one line, without the program's name
 };
 
-// The one-line synopsis printed with the help and after a usage error.
+// The synopsis printed with the help and after a usage error.
 inline constexpr std::string_view usageLine =
     "usage: blockclock [--mute] [--window | --terminal] [--fullscreen] [--font FILE]\n"
-    "                  [--saver | --root] [-h] [-V]";
+    "                  [--saver | --root] [--24-hour] [--date] [--zone AREA/CITY]\n"
+    "                  [--colour NAME] [--alarm HH:MM] [-h] [-V]";
 
 // Reads the arguments that follow the program's name, as getopt_long does: long options may be
 // shortened while they stay unambiguous, "--" ends the options, and the first of --help and
 // --version decides at once. The clock takes no operands. It sets only getopt_long's own
 // globals, afresh each time: the same arguments always give the same outcome.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// Whether a --zone name has the form of a name in the zone database: not empty, not starting
+// with '/', and only letters, digits and "_+-/" (so no ".." among its parts). Only such a name is
+// looked for there, so that none can reach outside the database's folder.
+bool zoneNameWellFormed(std::string_view name);
+
+// The one line that says a zone is unknown; `known` says where the names come from.
+std::string unknownZoneMessage(std::string_view name, std::string_view known);
+
+// What the face shows for these options.
+FaceOptions faceOptionsFor(const ClockOptions& options);
 
 // The text of --help and --version, each ending in a line end.
 std::string helpText();

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "app/saver_machine.h"
 #include "display/glyphs.h"
 #include "host/signals.h"
+#include "host/time_zone.h"
 #include "picture/cell_glyphs.h"
 #include "picture/clock_icon.h"
 #include "services/speaker_clock.h"
@@ -52,7 +54,7 @@ std::unique_ptr<Machine> openMachine(TextConsole& console, const ClockOptions& o
     window.icon = renderIcon(findHourGlyph(12)->rows, 11, 128);
     return WindowMachine::open(console, window, error);
   }
-  return TerminalMachine::open(console, options.muted || options.saver, error);
+  return TerminalMachine::open(console, error);
 }
 }  // namespace
 
@@ -75,10 +77,23 @@ int main(int argc, char** argv) {
       break;
   }
 
+  // The zone is settled before anything reads the time; the name is looked for only once it is
+  // one of the database's form, and once only.
+  const std::string& zone = command.options.zone;
+  if (!zone.empty()) {
+    if (!zoneNameWellFormed(zone) || !zoneInDatabase(zone)) {
+      const std::string message =
+          unknownZoneMessage(zone, "the names are those under " + zoneDatabaseFolder());
+      std::fprintf(stderr, "blockclock: %s\n", message.c_str());
+      return 2;
+    }
+    useZone(zone);
+  }
+  // The date's words; the terminal takes the rest of the locale when it starts.
+  std::setlocale(LC_TIME, "");
+
   // A font that cannot be used is said before anything opens.
   WindowOptions window;
-  // A screensaver makes no sound: no chime, and no question to answer with tones.
-  window.muted = command.options.muted || command.options.saver || command.options.root;
   window.fullscreen = command.options.fullscreen && !command.options.root;
   window.screensaver = command.options.root;
   window.isScreenSaver = command.options.saver;
@@ -102,6 +117,8 @@ int main(int argc, char** argv) {
   if (command.options.saver) {
     machine = std::make_unique<SaverMachine>(std::move(machine), console);
   }
-  SpeakerClock clock(*machine, console);
-  runClock(console, clock);
+  // A screen saver makes no sound of its own: no chime, and no question to answer with tones.
+  const bool muted = command.options.muted || command.options.saver || command.options.root;
+  SpeakerClock clock(*machine, console, muted);
+  runClock(console, clock, faceOptionsFor(command.options));
 }

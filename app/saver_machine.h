@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "services/machine.h"
 #include "services/text_console.h"
@@ -14,7 +15,10 @@ class SaverMachine : public Machine {
       : backEnd_(std::move(backEnd)), console_(console) {}
 
   Instant now() override { return backEnd_->now(); }
-  Duration sinceLocalMidnight() override { return backEnd_->sinceLocalMidnight(); }
+  LocalTime localTime() override { return backEnd_->localTime(); }
+  std::string dateText(const LocalDate& date, DateForm form) override {
+    return backEnd_->dateText(date, form);
+  }
   void waitUntil(Instant deadline) override;
   // Not a tone of the chime nor of the question reaches the speaker.
   void queueSound(int /*frequency*/, Duration /*length*/) override {}

@@ -8,6 +8,7 @@
 
 #include "build_config.h"
 #include "display/day_half.h"
+#include "display/face_layout.h"
 #include "display/glyphs.h"
 #include "services/cp437.h"
 
@@ -48,13 +49,10 @@ struct FrameElement {
   int column = 0;
   int colour = 0;
   std::string_view text{};
-  // The big M has its glyph, place and colour from the day-half indicator; here it only takes
-  // its turn in the order.
-  bool bigM = false;
 };
 
 // Every text is written with a line end; the brown bar goes before the side bars.
-constexpr std::array<FrameElement, 14> frameElements = {{
+constexpr std::array<FrameElement, 9> frameElements = {{
     {19, 2, 1, "Press Esc to exit"},
     {5, 22, 1, textOf(contactText)},
     {18, 1, 2, textOf(rule)},
@@ -64,22 +62,30 @@ constexpr std::array<FrameElement, 14> frameElements = {{
     {8, 1, 2, textOf(stripBottom)},
     {7, 1, 2, textOf(sideBar)},
     {7, 80, 2, textOf(sideBar)},
-    {.bigM = true},
-    {11, 22, 10, ColonMark},
-    {15, 22, 10, ColonMark},
-    {11, 51, 10, ColonMark},
-    {15, 51, 10, ColonMark},
 }};
+
+// A big colon is a mark on each of these rows, in the column the layout gives it.
+constexpr std::array<int, 2> colonRows = {11, 15};
+constexpr int colonColour = 10;
 }  // namespace
 
-void drawStaticFrame(TextConsole& console) {
+void drawStaticFrame(TextConsole& console, const FaceOptions& face) {
   for (const FrameElement& element : frameElements) {
-    if (element.bigM) {
-      drawDayHalfM(console);
-      continue;
-    }
     console.moveCursor(element.row, element.column);
     console.setColour(element.colour);
     console.writeLine(element.text);
+  }
+  const FaceLayout& layout = faceLayout(face.dial);
+  // The big M has its glyph, place and colour from the day-half indicator; the frame only gives
+  // it its turn.
+  if (layout.dayHalf) {
+    drawDayHalfM(console);
+  }
+  for (const int column : layout.colonColumns) {
+    for (const int row : colonRows) {
+      console.moveCursor(row, column);
+      console.setColour(colonColour);
+      console.writeLine(ColonMark);
+    }
   }
 }

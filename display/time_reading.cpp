@@ -2,12 +2,14 @@
 
 #include "display/text_ops.h"
 
-void writeTimeLine(TextConsole& console, SpeakerClock& clock) {
+LocalReading writeTimeLine(TextConsole& console, SpeakerClock& clock) {
   console.moveCursor(1, 2);
   console.setColour(14);
   console.writeText("Time: ");
   console.setColour(10);
-  console.writeLine(clock.timeOfDay());
+  LocalReading shown = clock.readLocalTime();
+  console.writeLine(shown.timeText);
+  return shown;
 }
 
 TimeReading decomposeTime(std::string_view timeText) {

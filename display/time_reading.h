@@ -20,8 +20,8 @@ struct TimeReading {
   bool operator==(const TimeReading&) const = default;
 };
 
-// Writes "Time: " and the time of day on row 1.
-void writeTimeLine(TextConsole& console, SpeakerClock& clock);
+// Writes "Time: " and the time of day on row 1; gives the reading it showed, with its date.
+LocalReading writeTimeLine(TextConsole& console, SpeakerClock& clock);
 
 // Breaks an HH:MM:SS text into its fields.
 TimeReading decomposeTime(std::string_view timeText);

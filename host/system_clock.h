@@ -1,6 +1,7 @@
 #pragma once
 
 #include <ctime>
+#include <string>
 
 #include "services/machine.h"
 
@@ -11,7 +12,11 @@ Machine::Instant steadyNow();
 
 // The local wall-clock time as a span since local midnight, to the nanosecond: the local time of
 // the nearest whole second, plus how far the instant lies from that second (half a second either
-// way). Rounded to the nearest second it is the local time of the rounded instant, which is a time
-// the zone has even on the night its clocks change.
-Machine::Duration localTimeSinceMidnight();
-Machine::Duration localTimeSinceMidnight(const timespec& wall);
+// way), with that second's local date. Rounded to the nearest second it is the local time of the
+// rounded instant, which is a time the zone has even on the night its clocks change.
+Machine::LocalTime localTimeNow();
+Machine::LocalTime localTimeAt(const timespec& wall);
+
+// A date in the words of LC_TIME (the program sets it from the environment): the weekday, the
+// day, the month and the year, or the locale's short form, as UTF-8.
+std::string localDateText(const LocalDate& date, DateForm form);

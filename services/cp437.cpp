@@ -98,6 +98,52 @@ std::vector<std::uint8_t> typedCp437Codes(std::string_view utf8) {
   return codes;
 }
 
+namespace {
+bool otherBlank(char32_t character) {
+  return (character >= 0x2000 && character <= 0x200A) || character == 0x202F ||
+         character == 0x205F || character == 0x3000;
+}
+
+bool invisibleMark(char32_t character) {
+  return (character >= 0x200B && character <= 0x200F) || character == 0x2060 ||
+         character == 0xFEFF || character == 0x061C;
+}
+}  // namespace
+
+std::string cp437TextOfUtf8(std::string_view utf8) {
+  std::string text;
+  Utf8Reader reader;
+  for (const char c : utf8) {
+    const auto byte = static_cast<unsigned char>(c);
+    Utf8Reader::Step step = reader.take(byte);
+    if (step == Utf8Reader::Step::cutShort) {
+      text += '?';
+      step = reader.take(byte);
+    }
+    if (step == Utf8Reader::Step::refused) {
+      text += '?';
+    }
+    if (step != Utf8Reader::Step::character) {
+      continue;
+    }
+    const char32_t character = reader.character();
+    if (invisibleMark(character)) {
+      continue;
+    }
+    if (otherBlank(character)) {
+      text += ' ';
+      continue;
+    }
+    const std::optional<std::uint8_t> code = typedCp437(character);
+    text += code ? charOf(*code) : '?';
+  }
+  // A character the text ends in the middle of.
+  if (reader.take(0x20) == Utf8Reader::Step::cutShort) {
+    text += '?';
+  }
+  return text;
+}
+
 void appendUtf8(std::string& out, char32_t character) {
   // Surrogates and values past U+10FFFF have no UTF-8 form; they show as the replacement mark.
   if ((character >= 0xD800 && character <= 0xDFFF) || character > 0x10FFFF) {

@@ -1,6 +1,21 @@
 #pragma once
 
 #include <chrono>
+#include <compare>
+#include <string>
+
+// A day of the local calendar.
+struct LocalDate {
+  int year = 1970;
+  int month = 1;    // 1 to 12
+  int day = 1;      // 1 to 31
+  int weekday = 4;  // 0 for Sunday to 6 for Saturday
+  auto operator<=>(const LocalDate&) const = default;
+};
+
+// The two ways the clock writes a date: `full`, the weekday, day, month and year in words; `brief`,
+// the locale's short form, for where the words do not fit.
+enum class DateForm { full, brief };
 
 // What the clock needs of the machine it runs on: a terminal, a window, or a test's timeline.
 // Everything else of the platform is built on these few operations.
@@ -9,14 +24,25 @@ class Machine {
   using Instant = std::chrono::steady_clock::time_point;
   using Duration = std::chrono::nanoseconds;
 
+  // The local wall-clock time as a span since local midnight, and the local date of the same
+  // reading. The span may jump when the system clock is set. Rounded to the nearest second it
+  // reads as the local time of the nearest second: across a change of the zone's offset it never
+  // gives a time the zone skips. The date is that nearest second's: from 23:59:59.5 on it is
+  // already the next day, as the rounded time is 00:00:00 (the span is then a little below 0).
+  struct LocalTime {
+    Duration sinceMidnight{};
+    LocalDate date;
+  };
+
   virtual ~Machine() = default;
 
   // A clock that never jumps; every wait and every sound length is measured on it.
   virtual Instant now() = 0;
-  // The local wall-clock time as a span since local midnight; may jump when the system clock is
-  // set. Rounded to the nearest second it reads as the local time of the nearest second: across
-  // a change of the zone's offset it never gives a time the zone skips.
-  virtual Duration sinceLocalMidnight() = 0;
+  virtual LocalTime localTime() = 0;
+  Duration sinceLocalMidnight() { return localTime().sinceMidnight; }
+  // A date in the words of the user's language and country (their LC_TIME, or the browser's
+  // language), as UTF-8.
+  virtual std::string dateText(const LocalDate& date, DateForm form) = 0;
   // Presents the console, then blocks until the deadline, a new key (pushed into the console),
   // or a resize of the screen, whichever comes first.
   virtual void waitUntil(Instant deadline) = 0;

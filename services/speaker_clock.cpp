@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "services/cp437.h"
 #include "services/fatal.h"
 
 namespace {
@@ -49,8 +50,7 @@ void SpeakerClock::playTone(int frequency, int ticks) {
     illegalFunctionCall();
   }
   if (ticks == 0) {
-    machine_.silence();
-    soundEndsAt_ = machine_.now();
+    silence();
     return;
   }
   // The speaker plays ahead of this thread by a buffer or two; handed over only once the tone
@@ -59,26 +59,48 @@ void SpeakerClock::playTone(int frequency, int ticks) {
   waitUntil(soundEndsAt_ - handOverLead);
   const Machine::Instant startsAt = std::max(machine_.now(), soundEndsAt_);
   const nanoseconds length = ticksToDuration(ticks);
-  machine_.queueSound(frequency, length);
+  if (!muted_) {
+    machine_.queueSound(frequency, length);
+  }
   waitForSoundToEnd();
   soundEndsAt_ = startsAt + length;
 }
 
-void SpeakerClock::playTune(std::string_view tune) {
+void SpeakerClock::queueTune(std::string_view tune, bool audible) {
   const auto notes = parseTune(tune, tuneSettings_);
   if (!notes) {
     illegalFunctionCall();
   }
-  // The notes follow whatever still sounds; the tune returns once its last note is over.
+  // The notes follow whatever still sounds.
   const Machine::Instant now = machine_.now();
   Machine::Instant endsAt = soundEndsAt_ > now ? soundEndsAt_ : now;
   for (const TuneNote& note : *notes) {
-    machine_.queueSound(note.frequency, note.sounding);
-    machine_.queueSound(0, note.rest);
+    if (audible) {
+      machine_.queueSound(note.frequency, note.sounding);
+      machine_.queueSound(0, note.rest);
+    }
     endsAt += note.sounding + note.rest;
   }
   soundEndsAt_ = endsAt;
+}
+
+void SpeakerClock::playTune(std::string_view tune) {
+  queueTune(tune, !muted_);
   waitForSoundToEnd();
+}
+
+Machine::Instant SpeakerClock::startTune(std::string_view tune, Machine::Duration restAfter) {
+  queueTune(tune, true);
+  if (restAfter > Machine::Duration{}) {
+    machine_.queueSound(0, restAfter);
+    soundEndsAt_ += restAfter;
+  }
+  return soundEndsAt_;
+}
+
+void SpeakerClock::silence() {
+  machine_.silence();
+  soundEndsAt_ = machine_.now();
 }
 
 void SpeakerClock::pauseSeconds(int seconds) {
@@ -95,9 +117,16 @@ void SpeakerClock::pauseSeconds(int seconds) {
   }
 }
 
-std::string SpeakerClock::timeOfDay() {
-  lastTimeText_ = timeTextFor(machine_.sinceLocalMidnight());
-  return lastTimeText_;
+std::string SpeakerClock::timeOfDay() { return readLocalTime().timeText; }
+
+LocalReading SpeakerClock::readLocalTime() {
+  const Machine::LocalTime local = machine_.localTime();
+  lastTimeText_ = timeTextFor(local.sinceMidnight);
+  return {lastTimeText_, local.date};
+}
+
+std::string SpeakerClock::dateText(const LocalDate& date, DateForm form) {
+  return cp437TextOfUtf8(machine_.dateText(date, form));
 }
 
 void SpeakerClock::endProgram() {

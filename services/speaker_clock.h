@@ -15,19 +15,41 @@ std::string timeTextFor(std::chrono::nanoseconds sinceMidnight);
 // How long until the rounded time of day next changes: at each half second of the clock.
 std::chrono::nanoseconds untilNextTimeText(std::chrono::nanoseconds sinceMidnight);
 
+// One reading of the local clock: the time of day as timeOfDay gives it, and the date of the same
+// rounded second.
+struct LocalReading {
+  std::string timeText;
+  LocalDate date;
+};
+
 // The clock's speaker, pauses, time of day and end of the program.
 class SpeakerClock {
  public:
-  SpeakerClock(Machine& machine, TextConsole& console) : machine_(machine), console_(console) {}
+  // `muted` silences what plays through playTone and playTune, the chime and the dialog's tones,
+  // which keep their timing all the same; a tune started with startTune, an alarm's, still sounds.
+  SpeakerClock(Machine& machine, TextConsole& console, bool muted = false)
+      : machine_(machine), console_(console), muted_(muted) {}
 
   // Waits for all earlier sound, starts the tone and returns; 0 ticks silences at once.
   void playTone(int frequency, int ticks);
   // Plays a tune text and returns when its last note has ended.
   void playTune(std::string_view tune);
+  // Queues a tune text behind whatever still sounds, then `restAfter` of silence, and returns at
+  // once: when all of it will have played.
+  Machine::Instant startTune(std::string_view tune, Machine::Duration restAfter = {});
+  // Drops every sound queued and stops the one that plays.
+  void silence();
   // Waits 18.2 ticks a second, rounded, or until a key arrives (it stays queued); 0 waits for a
   // key only.
   void pauseSeconds(int seconds);
   std::string timeOfDay();
+  // timeOfDay, with the date of the same reading.
+  LocalReading readLocalTime();
+  // A date in the words of the user's language, in code page 437: '?' stands for what the code
+  // page lacks.
+  std::string dateText(const LocalDate& date, DateForm form);
+  // The steady clock, on which every wait and sound is measured.
+  Machine::Instant now() { return machine_.now(); }
   [[noreturn]] void endProgram();
 
   // The clock's idle: blocks until a new key, a resize, or until timeOfDay would give another
@@ -39,9 +61,12 @@ class SpeakerClock {
  private:
   void waitUntil(Machine::Instant moment);
   void waitForSoundToEnd();
+  // Queues a tune's notes behind what still sounds, or only counts their time when not audible.
+  void queueTune(std::string_view tune, bool audible);
 
   Machine& machine_;
   TextConsole& console_;
+  bool muted_ = false;
   Machine::Instant soundEndsAt_{};
   TuneSettings tuneSettings_{};
   std::string lastTimeText_;

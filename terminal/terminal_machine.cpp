@@ -114,16 +114,15 @@ bool terminalUsable(std::string& why) {
   return true;
 }
 
-std::unique_ptr<TerminalMachine> TerminalMachine::open(TextConsole& console, bool muted,
-                                                       std::string& error) {
+std::unique_ptr<TerminalMachine> TerminalMachine::open(TextConsole& console, std::string& error) {
   std::unique_ptr<TerminalMachine> machine(new TerminalMachine(console));
-  if (!machine->start(muted, error)) {
+  if (!machine->start(error)) {
     return nullptr;
   }
   return machine;
 }
 
-bool TerminalMachine::start(bool muted, std::string& error) {
+bool TerminalMachine::start(std::string& error) {
   if (!terminalUsable(error)) {
     return false;
   }
@@ -131,7 +130,9 @@ bool TerminalMachine::start(bool muted, std::string& error) {
   unicode_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
   stderrCapture_ = std::make_unique<StandardErrorCapture>();
-  speaker_ = std::make_unique<SdlSpeaker>(muted);
+  // Never muted here: --mute silences the chime and the tones where they are played, and an alarm
+  // that was asked for sounds all the same.
+  speaker_ = std::make_unique<SdlSpeaker>(false);
 
   shellSettingsKnown_ = tcgetattr(STDOUT_FILENO, &shellSettings_) == 0;
   // ncurses takes over SIGTSTP only where it finds the default action, and then swaps its

@@ -27,14 +27,16 @@ bool terminalUsable(std::string& why);
 class TerminalMachine : public Machine {
  public:
   // Takes over the terminal; on failure gives nothing and says why in `error`.
-  static std::unique_ptr<TerminalMachine> open(TextConsole& console, bool muted,
-                                               std::string& error);
+  static std::unique_ptr<TerminalMachine> open(TextConsole& console, std::string& error);
   ~TerminalMachine() override;
   TerminalMachine(const TerminalMachine&) = delete;
   TerminalMachine& operator=(const TerminalMachine&) = delete;
 
   Instant now() override { return steadyNow(); }
-  Duration sinceLocalMidnight() override { return localTimeSinceMidnight(); }
+  LocalTime localTime() override { return localTimeNow(); }
+  std::string dateText(const LocalDate& date, DateForm form) override {
+    return localDateText(date, form);
+  }
   void waitUntil(Instant deadline) override;
   void queueSound(int frequency, Duration length) override { speaker_->queue(frequency, length); }
   void silence() override { speaker_->silence(); }
@@ -42,7 +44,7 @@ class TerminalMachine : public Machine {
 
  private:
   explicit TerminalMachine(TextConsole& console) : console_(console) {}
-  bool start(bool muted, std::string& error);
+  bool start(std::string& error);
   void present();
   // Draws the changed cells through the writer; false when one of them needs ncurses.
   bool presentDirectly();

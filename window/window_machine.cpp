@@ -145,7 +145,7 @@ bool WindowMachine::start(const WindowOptions& options, std::string& error) {
     SDL_StartTextInput();
   }
   signals_.handTo(signalEventType_);
-  speaker_ = std::make_unique<SdlSpeaker>(options.muted);
+  speaker_ = std::make_unique<SdlSpeaker>(false);  // --mute is the chime's and the tones' own
   setEmergencyRestore([this] { restore(); });
   return true;
 }

@@ -25,7 +25,6 @@ struct SDL_Surface;
 union SDL_Event;
 
 struct WindowOptions {
-  bool muted = false;
   bool fullscreen = false;
   // A screensaver's picture, in the window an X screensaver daemon names (XSCREENSAVER_WINDOW)
   // or else in the root window: the picture walks across the black a step each minute, and the
@@ -55,7 +54,10 @@ class WindowMachine : public Machine {
   WindowMachine& operator=(const WindowMachine&) = delete;
 
   Instant now() override { return steadyNow(); }
-  Duration sinceLocalMidnight() override { return localTimeSinceMidnight(); }
+  LocalTime localTime() override { return localTimeNow(); }
+  std::string dateText(const LocalDate& date, DateForm form) override {
+    return localDateText(date, form);
+  }
   void waitUntil(Instant deadline) override;
   void queueSound(int frequency, Duration length) override { speaker_->queue(frequency, length); }
   void silence() override { speaker_->silence(); }

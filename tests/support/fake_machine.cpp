@@ -1,5 +1,54 @@
 #include "tests/support/fake_machine.h"
 
+#include <array>
+#include <string_view>
+
+namespace {
+constexpr std::array<std::string_view, 7> weekdays = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                                      "Thursday", "Friday", "Saturday"};
+constexpr std::array<std::string_view, 12> months = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
+
+// The date `days` after (or before) `date`.
+LocalDate dateAfter(const LocalDate& date, long long days) {
+  const std::chrono::sys_days start = std::chrono::year_month_day(
+      std::chrono::year(date.year), std::chrono::month(static_cast<unsigned>(date.month)),
+      std::chrono::day(static_cast<unsigned>(date.day)));
+  const std::chrono::sys_days then = start + std::chrono::days(days);
+  const std::chrono::year_month_day civil(then);
+  return {static_cast<int>(civil.year()), static_cast<int>(static_cast<unsigned>(civil.month())),
+          static_cast<int>(static_cast<unsigned>(civil.day())),
+          static_cast<int>(std::chrono::weekday(then).c_encoding())};
+}
+
+std::string twoDigits(int value) {
+  return {static_cast<char>('0' + value / 10 % 10), static_cast<char>('0' + value % 10)};
+}
+}  // namespace
+
+Machine::LocalTime FakeMachine::localTime() {
+  // The date of the rounded second, and the span since that day's midnight.
+  const Duration sinceStartMidnight = startSinceMidnight_ + elapsed_ + wallOffset_;
+  const auto rounded = std::chrono::floor<std::chrono::seconds>(sinceStartMidnight + 500ms);
+  const auto days = std::chrono::floor<std::chrono::days>(rounded);
+  return {sinceStartMidnight - days, dateAfter(startDate_, days.count())};
+}
+
+std::string FakeMachine::dateText(const LocalDate& date, DateForm form) {
+  ++datesWritten_;
+  if (dateWriter_) {
+    return dateWriter_(date, form);
+  }
+  if (form == DateForm::brief) {
+    return twoDigits(date.month) + "/" + twoDigits(date.day) + "/" + twoDigits(date.year % 100);
+  }
+  return std::string(weekdays[static_cast<std::size_t>(date.weekday)]) + " " +
+         std::to_string(date.day) + " " +
+         std::string(months[static_cast<std::size_t>(date.month - 1)]) + " " +
+         std::to_string(date.year);
+}
+
 void FakeMachine::waitUntil(Instant deadline) {
   ++waits_;
   if (onWait_) {

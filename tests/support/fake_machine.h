@@ -29,11 +29,15 @@ class FakeMachine : public Machine {
     bool operator==(const Sound&) const = default;
   };
 
-  FakeMachine(TextConsole& console, Duration startSinceMidnight)
-      : console_(console), startSinceMidnight_(startSinceMidnight) {}
+  // The timeline starts on `startDate` (by default Tuesday 22 December 2026), `startSinceMidnight`
+  // into it; dates are written in English, as the C locale writes them, unless a test says how.
+  FakeMachine(TextConsole& console, Duration startSinceMidnight,
+              LocalDate startDate = {2026, 12, 22, 2})
+      : console_(console), startSinceMidnight_(startSinceMidnight), startDate_(startDate) {}
 
   Instant now() override { return origin_ + elapsed_; }
-  Duration sinceLocalMidnight() override { return startSinceMidnight_ + elapsed_ + wallOffset_; }
+  LocalTime localTime() override;
+  std::string dateText(const LocalDate& date, DateForm form) override;
   void waitUntil(Instant deadline) override;
   void queueSound(int frequency, Duration length) override;
   void silence() override;
@@ -47,6 +51,12 @@ class FakeMachine : public Machine {
   void jumpWallClock(Duration by) { wallOffset_ += by; }
   // Runs at every wait, before time moves on, with the time it is then.
   void onWait(std::function<void(Duration)> hook) { onWait_ = std::move(hook); }
+  // Writes dates this way instead.
+  void writeDates(std::function<std::string(const LocalDate&, DateForm)> how) {
+    dateWriter_ = std::move(how);
+  }
+  // How many dates were asked for.
+  int datesWritten() const { return datesWritten_; }
 
   Duration elapsed() const { return elapsed_; }
   const std::vector<Sound>& sounds() const { return sounds_; }
@@ -56,6 +66,9 @@ class FakeMachine : public Machine {
  private:
   TextConsole& console_;
   Duration startSinceMidnight_;
+  LocalDate startDate_;
+  std::function<std::string(const LocalDate&, DateForm)> dateWriter_;
+  int datesWritten_ = 0;
   Instant origin_ = Instant{} + std::chrono::hours(1000);
   Duration elapsed_{};
   Duration wallOffset_{};

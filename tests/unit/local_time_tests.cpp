@@ -73,7 +73,7 @@ TEST(LocalTimeOfDay, RoundsTheInstantBeforeTurningItIntoLocalTime) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     const TimeZone zone(c.zone);
-    const Machine::Duration local = localTimeSinceMidnight(timespec{c.seconds, c.nanoseconds});
+    const Machine::Duration local = localTimeAt(timespec{c.seconds, c.nanoseconds}).sinceMidnight;
     EXPECT_EQ(timeTextFor(local), c.shown);
     EXPECT_EQ(untilNextTimeText(local), c.untilNext);
   }

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+// The minute an alarm rings at, on the 24-hour clock.
+struct AlarmTime {
+  int hour = 0;    // 0 to 23
+  int minute = 0;  // 0 to 59
+  bool operator==(const AlarmTime&) const = default;
+};
+
+// How the big hours read: the written 12-hour dial with its day-half word, or 00 to 23.
+enum class HourDial { twelveHour, twentyFourHour };
+
+// What the face is asked to show beyond the written face, which the default value is, cell for
+// cell. The entry makes it once from the command line (or the page's address).
+struct FaceOptions {
+  HourDial dial = HourDial::twelveHour;
+  int digitColour = 11;   // light cyan
+  bool date = false;      // the date at the right end of the Time line's row
+  std::string zoneLabel;  // shown after the time on the Time line's row; none when empty
+  std::optional<AlarmTime> alarm;
+};
