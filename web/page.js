@@ -12,6 +12,7 @@
   const context = canvas.getContext('2d', {alpha: false});
   const soundNote = document.getElementById('sound-note');
   const restartLine = document.getElementById('restart-line');
+  const optionLine = document.getElementById('option-line');
   const typing = document.getElementById('typing');
 
   // As large as the window lets it be. A whole number of device pixels to each picture pixel
@@ -22,8 +23,8 @@
   // rather than not at all. A note under the picture takes its own line.
   function fitPicture() {
     const ratio = window.devicePixelRatio || 1;
-    const shownLine = [soundNote, restartLine].find((line) => !line.hidden);
-    const lineHeight = shownLine ? shownLine.getBoundingClientRect().height : 0;
+    const lineHeight = [soundNote, restartLine, optionLine].filter((line) => !line.hidden)
+        .reduce((height, line) => height + line.getBoundingClientRect().height, 0);
     const width = window.innerWidth * ratio;
     const height = (window.innerHeight - 2 * lineHeight) * ratio;
     const fits = Math.max(Math.min(width / pictureWidth, height / pictureHeight), 0.1);
@@ -205,7 +206,25 @@
         restartLine.hidden = false;
         fitPicture();
       },
+      refusedOptions(text) {
+        optionLine.textContent = text;
+        optionLine.hidden = false;
+        fitPicture();
+      },
     };
+  }
+
+  // The clock's options, from the page's address as a command line would give them:
+  // index.html?24-hour&date&zone=Asia/Tokyo&colour=yellow&alarm=07:30. The clock itself says
+  // which values it cannot use.
+  const optionNames = ['24-hour', 'date', 'zone', 'colour', 'alarm'];
+  const switches = new Set(['24-hour', 'date']);
+  function clockArguments() {
+    const query = new URLSearchParams(window.location.search);
+    return optionNames.filter((name) => query.has(name)).map((name) => {
+      const value = query.get(name);
+      return switches.has(name) && value === '' ? `--${name}` : `--${name}=${value}`;
+    });
   }
 
   let running = null;  // the page side of the program that runs, if one does
@@ -251,10 +270,11 @@
 
   function startClock() {
     restartLine.hidden = true;
+    optionLine.hidden = true;
     fitPicture();
     running = programPage();
     screenAwake.hold();
-    createBlockclock({page: running});
+    createBlockclock({page: running, arguments: clockArguments()});
   }
 
   function takeKey(press, taken) {

@@ -18,11 +18,60 @@
 // clang-format off
 // The instant is rounded to its second before it becomes local time, as on the desktop: rounded
 // afterwards, the night the clocks change would show an hour that does not exist, or one early.
-EM_JS(double, browserMillisecondsSinceMidnight, (), {
+// The date of that second goes into `date`: year, month, day, weekday. The time is the browser's
+// zone's, or the one named by browserUseZone.
+EM_JS(double, browserLocalTime, (int* date), {
   const instant = Date.now();
   const nearest = new Date(Math.round(instant / 1000) * 1000);
-  const local = ((nearest.getHours() * 60 + nearest.getMinutes()) * 60 + nearest.getSeconds());
-  return local * 1000 + (instant - nearest.getTime());
+  let local;
+  if (Module.zoneFormat) {
+    const part = {};
+    for (const piece of Module.zoneFormat.formatToParts(nearest)) {
+      part[piece.type] = piece.value;
+    }
+    local = [+part.year, +part.month, +part.day,
+      ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'].indexOf(part.weekday),
+      +part.hour % 24, +part.minute, +part.second];
+  } else {
+    local = [nearest.getFullYear(), nearest.getMonth() + 1, nearest.getDate(), nearest.getDay(),
+      nearest.getHours(), nearest.getMinutes(), nearest.getSeconds()];
+  }
+  for (let i = 0; i < 4; ++i) {
+    HEAP32[(date >> 2) + i] = local[i];
+  }
+  return ((local[4] * 60 + local[5]) * 60 + local[6]) * 1000 + (instant - nearest.getTime());
+})
+// Whether the browser knows the zone; from then on the local time is that zone's.
+EM_JS(int, browserUseZone, (const char* name), {
+  try {
+    Module.zoneFormat = new Intl.DateTimeFormat('en-US', {
+      timeZone: UTF8ToString(name), hourCycle: 'h23', weekday: 'short', year: 'numeric',
+      month: 'numeric', day: 'numeric', hour: 'numeric', minute: 'numeric', second: 'numeric'});
+    return 1;
+  } catch (error) {
+    return 0;
+  }
+})
+// A date in the browser's language: the weekday, day, month and year in words, in that order as
+// on the desktop, or the language's short form.
+EM_JS(void, browserDateText, (int year, int month, int day, int brief, char* text, int size), {
+  const noon = new Date(Date.UTC(year, month - 1, day, 12));
+  let shown;
+  if (brief) {
+    shown = new Intl.DateTimeFormat(undefined, {dateStyle: 'short', timeZone: 'UTC'}).format(noon);
+  } else {
+    const part = {};
+    const words = new Intl.DateTimeFormat(undefined, {
+      weekday: 'long', day: 'numeric', month: 'long', year: 'numeric', timeZone: 'UTC'});
+    for (const piece of words.formatToParts(noon)) {
+      part[piece.type] = piece.value;
+    }
+    shown = [part.weekday, part.day, part.month, part.year].join(' ');
+  }
+  stringToUTF8(shown, text, size);
+})
+EM_JS(void, pageRefusedOptions, (const char* text), {
+  Module.page.refusedOptions(UTF8ToString(text));
 })
 EM_JS(int, pageHidden, (), { return Module.page.hidden() ? 1 : 0; })
 EM_JS(void, pageShow, (const std::uint32_t* pixels, int x, int y, int width, int height), {
@@ -85,9 +134,22 @@ Machine::Instant WebMachine::now() {
       std::chrono::duration_cast<Instant::duration>(fromMilliseconds(emscripten_get_now())));
 }
 
-Machine::Duration WebMachine::sinceLocalMidnight() {
-  return fromMilliseconds(browserMillisecondsSinceMidnight());
+Machine::LocalTime WebMachine::localTime() {
+  std::array<int, 4> date{};
+  const double milliseconds = browserLocalTime(date.data());
+  return {fromMilliseconds(milliseconds), LocalDate{date[0], date[1], date[2], date[3]}};
 }
+
+std::string WebMachine::dateText(const LocalDate& date, DateForm form) {
+  std::array<char, 256> text{};
+  browserDateText(date.year, date.month, date.day, form == DateForm::brief ? 1 : 0, text.data(),
+                  static_cast<int>(text.size()));
+  return text.data();
+}
+
+bool WebMachine::useZone(const std::string& name) { return browserUseZone(name.c_str()) != 0; }
+
+void WebMachine::sayRefusedOptions(const std::string& text) { pageRefusedOptions(text.c_str()); }
 
 void WebMachine::present() {
   if (pageHidden() != 0) {

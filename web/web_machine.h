@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "picture/console_picture.h"
@@ -21,10 +22,16 @@ class WebMachine : public Machine {
   WebMachine& operator=(const WebMachine&) = delete;
 
   Instant now() override;
-  Duration sinceLocalMidnight() override;
+  LocalTime localTime() override;
+  std::string dateText(const LocalDate& date, DateForm form) override;
   void waitUntil(Instant deadline) override;
   void queueSound(int frequency, Duration length) override;
   void silence() override;
+  // From now on the time is that zone's, when the browser knows it; false when it does not.
+  bool useZone(const std::string& name);
+  // Shows the line under the picture that says which of the page's options were left out.
+  void sayRefusedOptions(const std::string& text);
+
   // Blanks the canvas and leaves the page to offer a new start: the page's program ends here,
   // and a new one begins from scratch when the user asks for it.
   [[noreturn]] void exitProgram(int status) override;
