@@ -30,11 +30,13 @@ using namespace std::chrono_literals;
 const std::string binary = BLOCKCLOCK_BINARY;
 const std::string usageLine =
     "usage: blockclock [--mute] [--window | --terminal] [--fullscreen] [--font FILE]\n"
-    "                  [--saver | --root] [-h] [-V]\n";
+    "                  [--saver | --root] [--24-hour] [--date] [--zone AREA/CITY]\n"
+    "                  [--colour NAME] [--alarm HH:MM] [-h] [-V]\n";
 const std::string helpStart =
     "^usage: blockclock \\[--mute\\] \\[--window \\| --terminal\\] "
-    "\\[--fullscreen\\] \\[--font FILE\\]\n {18}\\[--saver \\| --root\\] \\[-h\\] "
-    "\\[-V\\]\n\n[^]+";
+    "\\[--fullscreen\\] \\[--font FILE\\]\n"
+    " {18}\\[--saver \\| --root\\] \\[--24-hour\\] \\[--date\\] \\[--zone AREA/CITY\\]\n"
+    " {18}\\[--colour NAME\\] \\[--alarm HH:MM\\] \\[-h\\] \\[-V\\]\n\n[^]+";
 const std::string versionShown = R"(^blockclock \d+\.\d+\.\d+\nMIT License[^\n]*\n[^]*)";
 
 // Where a case runs: with standard input from /dev/null and its output into pipes, or in a
@@ -136,6 +138,41 @@ TEST(ClockMessages, ArgumentsAndConditionsToStatusAndOutput) {
        "blockclock: unexpected argument '--help'\n" + usageLine},
       {"window and terminal at once", Place::pipes, "$CLOCK --window --terminal", 2, "",
        "blockclock: --window and --terminal cannot be used together\n" + usageLine},
+      // The options of the face: what their values must be.
+      {"an unknown colour", Place::pipes, "$CLOCK --colour purple", 2, "",
+       "blockclock: unknown colour 'purple' (the colours are black, blue, green, cyan, red, "
+       "magenta, brown, light-grey, dark-grey, light-blue, light-green, light-cyan, light-red, "
+       "light-magenta, yellow, white)\n" +
+           usageLine},
+      {"an alarm past the day", Place::pipes, "$CLOCK --alarm 24:00", 2, "",
+       "blockclock: --alarm takes a time from 00:00 to 23:59, not '24:00'\n" + usageLine},
+      {"--zone without its name", Place::pipes, "$CLOCK --zone", 2, "",
+       "blockclock: --zone needs a time zone name, such as Asia/Tokyo\n" + usageLine},
+      // A zone the database lacks is said in one line, whatever the name holds, and nothing
+      // outside the database is taken for a zone.
+      {"an unknown zone", Place::pipes, "$CLOCK --zone Mars/Olympus", 2, "",
+       "blockclock: unknown time zone 'Mars/Olympus' (the names are those under "
+       "/usr/share/zoneinfo)\n"},
+      {"a zone that climbs out of the database", Place::pipes, "$CLOCK --zone ../../etc/passwd", 2,
+       "",
+       "blockclock: unknown time zone '../../etc/passwd' (the names are those under "
+       "/usr/share/zoneinfo)\n"},
+      {"a zone by its whole path", Place::pipes, "$CLOCK --zone /usr/share/zoneinfo/UTC", 2, "",
+       "blockclock: unknown time zone '/usr/share/zoneinfo/UTC' (the names are those under "
+       "/usr/share/zoneinfo)\n"},
+      {"a folder of the database", Place::pipes, "$CLOCK --zone Europe", 2, "",
+       "blockclock: unknown time zone 'Europe' (the names are those under "
+       "/usr/share/zoneinfo)\n"},
+      {"a zone name holding an escape sequence", Place::pipes,
+       "$CLOCK --zone \"$(printf 'Asia/\\033[2J')\"", 2, "",
+       "blockclock: unknown time zone 'Asia/\\e[2J' (the names are those under "
+       "/usr/share/zoneinfo)\n"},
+      {"a zone database of one's own", Place::pipes, "TZDIR=/nonexistent $CLOCK --zone Asia/Tokyo",
+       2, "",
+       "blockclock: unknown time zone 'Asia/Tokyo' (the names are those under /nonexistent)\n"},
+      // A known zone passes, and the clock goes on to look for its terminal.
+      {"a known zone", Place::pipes, "$CLOCK --mute --zone Asia/Tokyo", 1, "",
+       "blockclock: standard input and output must be a terminal\n"},
       // A font that cannot be used is said before anything opens: here no display is there, and
       // that is not what it says.
       {"--font with a missing file", Place::pipes,
@@ -207,6 +244,14 @@ TEST(ClockCommandLine, HelpNamesEveryOptionKeyVariableAndStatus) {
                             "--terminal",
                             "--fullscreen",
                             "--font FILE",
+                            "--24-hour",
+                            "--date",
+                            "--zone AREA/CITY",
+                            "--colour NAME",
+                            "light-magenta",
+                            "--alarm HH:MM",
+                            "LC_TIME",
+                            "TZDIR",
                             "-h, --help",
                             "-V, --version",
                             " -- ends",
@@ -224,7 +269,7 @@ TEST(ClockCommandLine, HelpNamesEveryOptionKeyVariableAndStatus) {
                             "SDL_AUDIODRIVER",
                             "0      after Y",
                             "1      an error, or the terminal was lost",
-                            "2      a usage error",
+                            "2      a usage error, or an unknown time zone",
                             "128+n  after signal n",
                             "needs 80x30 for the full face and works from 80x22"}) {
     EXPECT_NE(run.out.find(named), std::string::npos) << "the help does not name " << named;

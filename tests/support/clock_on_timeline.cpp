@@ -3,14 +3,19 @@
 #include "app/clock_flow.h"
 #include "tests/support/face.h"
 
-ClockOnTimeline::ClockOnTimeline(Machine::Duration startSinceMidnight)
-    : machine(console, startSinceMidnight), clock(machine, console) {
+ClockOnTimeline::ClockOnTimeline(Machine::Duration startSinceMidnight, LocalDate startDate,
+                                 bool muted)
+    : machine(console, startSinceMidnight, startDate), clock(machine, console, muted) {
   machine.endAt(std::chrono::minutes(10));
 }
 
 ClockOnTimeline::Ending ClockOnTimeline::run(Part part) {
+  return runCatching([this, part] { part(console, clock); });
+}
+
+ClockOnTimeline::Ending ClockOnTimeline::runCatching(const std::function<void()>& part) {
   try {
-    part(console, clock);
+    part();
     return Ending::returned;
   } catch (const FakeMachine::ProgramEnded& ended) {
     exitStatus_ = ended.status;
@@ -22,7 +27,7 @@ ClockOnTimeline::Ending ClockOnTimeline::run(Part part) {
 
 ClockOnTimeline::Ending ClockOnTimeline::runClockUntil(Machine::Duration end) {
   machine.endAt(end);
-  return run(runClock);
+  return runCatching([this] { runClock(console, clock, face); });
 }
 
 void ClockOnTimeline::keepScreens(std::function<void(std::size_t)> then) {

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <functional>
+
+#include "display/face_options.h"
 #include <string_view>
 #include <vector>
 
@@ -26,14 +28,16 @@ class ClockOnTimeline {
   enum class Ending { returned, programEnded, runOver };
   using Part = void (*)(TextConsole&, SpeakerClock&);
 
-  // A run that does not end by itself stops ten minutes into the timeline.
-  explicit ClockOnTimeline(Machine::Duration startSinceMidnight = clockTime(10, 0, 0));
+  // A run that does not end by itself stops ten minutes into the timeline. The timeline starts on
+  // `startDate`; a `muted` clock is the one --mute gives.
+  explicit ClockOnTimeline(Machine::Duration startSinceMidnight = clockTime(10, 0, 0),
+                           LocalDate startDate = {2026, 12, 22, 2}, bool muted = false);
   ClockOnTimeline(const ClockOnTimeline&) = delete;
   ClockOnTimeline& operator=(const ClockOnTimeline&) = delete;
 
   // Runs `part` (runClock, runExitPrompt, ...) with the console and the clock.
   Ending run(Part part);
-  // Runs the whole clock until `end` on the timeline.
+  // Runs the whole clock, with `face`, until `end` on the timeline.
   Ending runClockUntil(Machine::Duration end);
   // The status the program ended with, -1 while it has not.
   int exitStatus() const { return exitStatus_; }
@@ -49,8 +53,11 @@ class ClockOnTimeline {
   TextConsole console;
   FakeMachine machine;
   SpeakerClock clock;
+  FaceOptions face;  // the written face unless a test says otherwise
 
  private:
+  Ending runCatching(const std::function<void()>& part);
+
   int exitStatus_ = -1;
   std::vector<Snapshot> screens_;
 };

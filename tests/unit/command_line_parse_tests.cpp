@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -59,6 +61,18 @@ ClockOptions onRoot(std::string fontPath = {}) {
   options.fontPath = std::move(fontPath);
   return options;
 }
+// The face's options: 24-hour, date, zone, colour, alarm.
+ClockOptions face(bool twentyFourHour, bool date, std::string zone = {}, int colour = 11,
+                  std::optional<AlarmTime> alarm = std::nullopt) {
+  ClockOptions options;
+  options.twentyFourHour = twentyFourHour;
+  options.date = date;
+  options.zone = std::move(zone);
+  options.digitColour = colour;
+  options.alarm = alarm;
+  return options;
+}
+ClockOptions alarmAt(int hour, int minute) { return face(false, false, {}, 11, {{hour, minute}}); }
 }  // namespace
 
 TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
@@ -98,6 +112,30 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       {{"--font", "-root"}, runs(withFont("-root"))},
       {{"--"}, runs()},
       {{"--mute", "--"}, runs(muted())},
+      // The face's options.
+      {{"--24-hour"}, runs(face(true, false))},
+      {{"--2"}, runs(face(true, false))},
+      {{"--date"}, runs(face(false, true))},
+      {{"--d"}, runs(face(false, true))},
+      {{"--zone", "Asia/Tokyo"}, runs(face(false, false, "Asia/Tokyo"))},
+      {{"--z=America/Argentina/Buenos_Aires"},
+       runs(face(false, false, "America/Argentina/Buenos_Aires"))},
+      // The parse takes the zone's name as it is; the entry looks for it in the database.
+      {{"--zone", "Mars/Olympus"}, runs(face(false, false, "Mars/Olympus"))},
+      {{"--colour", "yellow"}, runs(face(false, false, {}, 14))},
+      {{"--colour=Light-Red"}, runs(face(false, false, {}, 12))},
+      {{"--c", "black"}, runs(face(false, false, {}, 0))},
+      {{"--alarm", "07:30"}, runs(alarmAt(7, 30))},
+      {{"--alarm=7:05"}, runs(alarmAt(7, 5))},
+      {{"--a", "00:00"}, runs(alarmAt(0, 0))},
+      {{"--alarm", "23:59"}, runs(alarmAt(23, 59))},
+      {{"--24-hour", "--date", "--zone", "Europe/Berlin", "--colour", "white", "--alarm", "06:45",
+        "--mute"},
+       [] {
+         Expected all = runs(face(true, true, "Europe/Berlin", 15, AlarmTime{6, 45}));
+         all.options.muted = true;
+         return all;
+       }()},
       // Help and version: the first of them decides, whatever follows.
       {{"-h"}, help},
       {{"--help"}, help},
@@ -136,6 +174,28 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       {{"-"}, refused("unexpected argument '-'")},
       {{"--window", "--terminal"}, refused("--window and --terminal cannot be used together")},
       {{"--te", "--wi"}, refused("--window and --terminal cannot be used together")},
+      {{"--24-hour=yes"}, refused("--24-hour takes no value, but was given '--24-hour=yes'")},
+      {{"--date=today"}, refused("--date takes no value, but was given '--date=today'")},
+      {{"--zone"}, refused("--zone needs a time zone name, such as Asia/Tokyo")},
+      {{"--zone="}, refused("--zone needs a time zone name, such as Asia/Tokyo")},
+      {{"--colour"}, refused("--colour needs a colour name")},
+      {{"--colour", "purple"},
+       refused("unknown colour 'purple' (the colours are black, blue, green, cyan, red, magenta, "
+               "brown, light-grey, dark-grey, light-blue, light-green, light-cyan, light-red, "
+               "light-magenta, yellow, white)")},
+      {{"--colour", "lightred"},
+       refused("unknown colour 'lightred' (the colours are black, blue, green, cyan, red, "
+               "magenta, brown, light-grey, dark-grey, light-blue, light-green, light-cyan, "
+               "light-red, light-magenta, yellow, white)")},
+      {{"--alarm"}, refused("--alarm needs a time, HH:MM")},
+      {{"--alarm", "24:00"}, refused("--alarm takes a time from 00:00 to 23:59, not '24:00'")},
+      {{"--alarm", "07:60"}, refused("--alarm takes a time from 00:00 to 23:59, not '07:60'")},
+      {{"--alarm", "7.30"}, refused("--alarm takes a time from 00:00 to 23:59, not '7.30'")},
+      {{"--alarm", "07:3"}, refused("--alarm takes a time from 00:00 to 23:59, not '07:3'")},
+      {{"--alarm", "007:30"}, refused("--alarm takes a time from 00:00 to 23:59, not '007:30'")},
+      {{"--alarm", "07:30:00"},
+       refused("--alarm takes a time from 00:00 to 23:59, not '07:30:00'")},
+      {{"--alarm", "+7:30"}, refused("--alarm takes a time from 00:00 to 23:59, not '+7:30'")},
       // What is quoted cannot drive the terminal.
       {{"--\x1b[2J"}, refused("unknown option '--\\e[2J'")},
       {{"\a\xff"}, refused("unexpected argument '\\a\\xff'")},
@@ -154,7 +214,60 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       EXPECT_EQ(parsed.options.fontPath, c.expected.options.fontPath);
       EXPECT_EQ(parsed.options.saver, c.expected.options.saver);
       EXPECT_EQ(parsed.options.root, c.expected.options.root);
+      EXPECT_EQ(parsed.options.twentyFourHour, c.expected.options.twentyFourHour);
+      EXPECT_EQ(parsed.options.date, c.expected.options.date);
+      EXPECT_EQ(parsed.options.zone, c.expected.options.zone);
+      EXPECT_EQ(parsed.options.digitColour, c.expected.options.digitColour);
+      EXPECT_EQ(parsed.options.alarm, c.expected.options.alarm);
     }
+  }
+}
+
+TEST(ParseCommandLine, EveryColourByItsName) {
+  // The palette's order: the written face's digits are light cyan.
+  const std::vector<std::pair<std::string, int>> colours = {
+      {"black", 0},      {"blue", 1},           {"green", 2},        {"cyan", 3},
+      {"red", 4},        {"magenta", 5},        {"brown", 6},        {"light-grey", 7},
+      {"dark-grey", 8},  {"light-blue", 9},     {"light-green", 10}, {"light-cyan", 11},
+      {"light-red", 12}, {"light-magenta", 13}, {"yellow", 14},      {"white", 15},
+  };
+  for (const auto& [name, colour] : colours) {
+    SCOPED_TRACE(name);
+    const CommandLine parsed = parseCommandLine({"--colour", name});
+    ASSERT_EQ(parsed.action, CommandAction::run) << parsed.error;
+    EXPECT_EQ(parsed.options.digitColour, colour);
+    EXPECT_EQ(faceOptionsFor(parsed.options).digitColour, colour);
+  }
+  EXPECT_EQ(faceOptionsFor(parseCommandLine({}).options).digitColour, 11);
+}
+
+TEST(ZoneName, OnlyNamesOfTheDatabasesFormAreLookedFor) {
+  struct Case {
+    std::string name;
+    bool wellFormed;
+  };
+  const std::vector<Case> cases = {
+      {"Asia/Tokyo", true},
+      {"America/Argentina/Buenos_Aires", true},
+      {"Etc/GMT+5", true},
+      {"Etc/GMT-14", true},
+      {"UTC", true},
+      {"right/Europe/Berlin", true},
+      {"", false},
+      {"/etc/localtime", false},
+      {"../../etc/passwd", false},
+      {"Europe/../../../etc/passwd", false},
+      {"..", false},
+      {"Asia/./Tokyo", false},
+      {"Asia/Tokyo ", false},
+      {"Asia\\Tokyo", false},
+      {"Asia/\x1b[2J", false},
+      {":Asia/Tokyo", false},
+      {"Europe/Z\xc3\xbcrich", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(quotedForMessage(c.name));
+    EXPECT_EQ(zoneNameWellFormed(c.name), c.wellFormed);
   }
 }
 
