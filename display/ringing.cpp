@@ -33,10 +33,11 @@ Ringing::Ringing(std::string_view tune, Machine::Duration period, Machine::Durat
 }
 
 void Ringing::start(SpeakerClock& clock) {
-  const Machine::Instant now = clock.now();
   ringing_ = true;
-  endsAt_ = now + longest_;
-  queuedUntil_ = now;
+  queuedUntil_ = clock.startTune(tune_, rest_);
+  // Its time counts from its first note, wherever that fell; the repetitions follow each other
+  // exactly, so the last that fits ends with it.
+  endsAt_ = queuedUntil_ - period_ + longest_;
   keepUp(clock);
 }
 

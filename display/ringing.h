@@ -8,7 +8,7 @@
 // A tune rung over and over, one repetition every `period`, without holding up the passes: each
 // pass keeps a little more than a second of it queued ahead of the speaker, so the next pass
 // finds it still sounding. It ends when it is stopped, or by itself once `longest` has passed
-// since it started: no repetition is begun that would end later.
+// since its first note: no repetition is begun that would end later.
 class Ringing {
  public:
   // The tune's notes must take less than `period`; the rest of each period is silence.

@@ -7,11 +7,10 @@
 
 #include <cstddef>
 #include <functional>
-
-#include "display/face_options.h"
 #include <string_view>
 #include <vector>
 
+#include "display/face_options.h"
 #include "services/speaker_clock.h"
 #include "services/text_console.h"
 #include "tests/support/fake_machine.h"

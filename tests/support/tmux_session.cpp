@@ -24,14 +24,16 @@ std::string withoutLineEnd(std::string text) {
 
 }  // namespace
 
-TmuxSession::TmuxSession(int columns, int rows, const std::string& shellCommand) {
+TmuxSession::TmuxSession(int columns, int rows, const std::string& shellCommand,
+                         std::chrono::seconds lifetime) {
   static std::atomic<int> sessionsStarted{0};
   socket_ = "blockclock-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessionsStarted);
   // The options come before the session so that its pane already has them: no status line to
   // take a row, and /bin/sh whatever the user's shell.
-  // The background job ends the server after a minute even when a crashed test never does; when
-  // the server ends first, it takes its sleep with it.
-  const std::string watchdog = "sleep 60 & trap 'kill $!; exit 0' TERM HUP; wait; tmux kill-server";
+  // The background job ends the server after its lifetime even when a crashed test never does;
+  // when the server ends first, it takes its sleep with it.
+  const std::string watchdog = "sleep " + std::to_string(lifetime.count()) +
+                               " & trap 'kill $!; exit 0' TERM HUP; wait; tmux kill-server";
   const std::vector<std::string> options[] = {
       {"status", "off"}, {"escape-time", "0"}, {"default-shell", "/bin/sh"}};
   std::vector<std::string> commands;

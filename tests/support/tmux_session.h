@@ -20,9 +20,11 @@
 // pane runs a shell command. The server, and whatever still runs in it, ends with the object.
 // The status line is off, so the pane is the whole window. When the command ends, the pane, its
 // session and the server end with it: a command that leaves something to read ends by sleeping.
+// The server ends by itself after `lifetime`, so that a crashed test leaves nothing running.
 class TmuxSession {
  public:
-  TmuxSession(int columns, int rows, const std::string& shellCommand);
+  TmuxSession(int columns, int rows, const std::string& shellCommand,
+              std::chrono::seconds lifetime = std::chrono::seconds(60));
   ~TmuxSession();
   TmuxSession(const TmuxSession&) = delete;
   TmuxSession& operator=(const TmuxSession&) = delete;

@@ -97,8 +97,8 @@ TEST(TwentyFourHourFace, TheFieldsKeepToTheirColumnsAndTheirGaps) {
     for (int row = 10; row <= 16; ++row) {
       for (int column = 1; column <= consoleColumns; ++column) {
         const Cell& cell = run.console.cellAt(row, column);
-        const bool colon = (row == 11 || row == 15) && (column == 26 || column == 27 ||
-                                                        column == 54 || column == 55);
+        const bool colon = (row == 11 || row == 15) &&
+                           (column == 26 || column == 27 || column == 54 || column == 55);
         if (cell.code != ' ' && fields[static_cast<std::size_t>(column - 1)] != '#' && !colon) {
           ADD_FAILURE() << timeShown(run.console) << ": a block at (" << row << ", " << column
                         << ")";
@@ -108,7 +108,8 @@ TEST(TwentyFourHourFace, TheFieldsKeepToTheirColumnsAndTheirGaps) {
     }
     for (int row = 20; row <= 26; ++row) {
       const auto& cells = run.console.rowAt(row);
-      if (std::any_of(cells.begin(), cells.end(), [](const Cell& cell) { return cell.code != ' '; })) {
+      if (std::any_of(cells.begin(), cells.end(),
+                      [](const Cell& cell) { return cell.code != ' '; })) {
         ADD_FAILURE() << timeShown(run.console) << ": row " << row << " is not blank";
         return;
       }
@@ -156,10 +157,10 @@ TEST(ZoneLabel, TheZonesNameFollowsTheTime) {
   EXPECT_EQ(rowCharacters(screen, 1), " Time: 10:07:09 Asia/Tokyo" + std::string(54, ' '));
   EXPECT_EQ(rowColours(screen, 1), ".eeeee.aaaaaaaa.eeeeeeeeee" + std::string(54, '.'));
   // The rest of the face is the written one.
-  const std::string differences = faceDifferences(
-      withRow(goldenFace("100709"), 1, " Time: 10:07:09 Asia/Tokyo",
-              ".eeeee.aaaaaaaa.eeeeeeeeee" + std::string(54, '.')),
-      faceOf(screen).text());
+  const std::string differences =
+      faceDifferences(withRow(goldenFace("100709"), 1, " Time: 10:07:09 Asia/Tokyo",
+                              ".eeeee.aaaaaaaa.eeeeeeeeee" + std::string(54, '.')),
+                      faceOf(screen).text());
   EXPECT_TRUE(differences.empty()) << differences;
 }
 
