@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """The web page in Debian's headless Chromium, or in its headless firefox-esr: the faces read back
 from the canvas, the chime and the dialog's tones as the page schedules them, the exit question,
-the credit, the farewell and the new start, the keys kept from the browser, taps on a phone's
+the credit, the farewell and the new start, the options in the page's address, the keys kept
+from the browser, taps on a phone's
 screen, the size of the picture, the screen kept awake, and the page served, installed and opened
 again with no network.
 
@@ -355,6 +356,89 @@ class DialogTests(PageTest):
                 """, key, control)
                 self.assertFalse(kept)
         self.expect_face(golden("100709"), "face, untouched by the keys")
+
+
+# The alarm's tune as it is written down by hand: G E D C D E G E D C D in eighths of tempo 150
+# (7/8 of 0.2 s sounding), then a held E.
+ALARM_NOTES = [(f, 0.175) for f in (784, 659, 587, 523, 587, 659, 784, 659, 587, 523, 587)] + [
+    (659, 0.35)]
+
+
+def recoloured_digits(face, colour):
+    """The face with the big digits' light cyan (b) in another colour."""
+    characters, colours = face
+    return characters, [row.replace("b", colour) if 10 <= number <= 16 else row
+                        for number, row in enumerate(colours, start=1)]
+
+
+class OptionsTests(PageTest):
+    def open_with(self, query, moment, frozen=True):
+        self.page.open(moment, frozen, url=self.page.page_url + "?" + query)
+
+    def test_the_24_hour_face(self):
+        self.open_with("24-hour", (2026, 12, 22, 9, 5, 3, 0))
+        self.expect_face(golden("090503-24-hour"), "24-hour face of 09:05:03")
+        self.assertIsNone(self.page.line_shown("option-line"))
+
+    def test_a_zone_its_name_the_date_and_the_colour(self):
+        # The browser's zone is UTC: 23:05:09 there is 08:05:09 of the next day in Tokyo.
+        self.open_with("date&zone=Asia/Tokyo&colour=yellow", (2026, 12, 31, 23, 5, 9, 0))
+        date = "Friday 1 January 2027"
+        row = " Time: 08:05:09 Asia/Tokyo" + " " * (79 - 26 - len(date)) + date
+        colours = (".eeeee.aaaaaaaa.eeeeeeeeee" + "." * (79 - 26 - len(date)) +
+                   "".join("." if c == " " else "a" for c in date) + ".")
+        expected = recoloured_digits(golden("080509"), "e")
+        self.expect_face(with_row(expected, 1, row, colours), "Tokyo's morning in yellow")
+        self.assertIsNone(self.page.line_shown("option-line"))
+
+    def test_the_date_in_the_browsers_language(self):
+        self.only_in_chromium("the browser's language")
+        self.page.cdp("Emulation.setLocaleOverride", {"locale": "de-DE"})
+        self.open_with("date", FROZEN)
+        date = "Dienstag 22 Dezember 2026"
+        row = " Time: 10:07:09" + " " * (79 - 15 - len(date)) + date
+        colours = (".eeeee.aaaaaaaa" + "." * (79 - 15 - len(date)) +
+                   "".join("." if c == " " else "a" for c in date) + ".")
+        self.expect_face(with_row(golden("100709"), 1, row, colours), "face with a German date")
+
+    def test_values_it_cannot_use_are_named_and_left_out(self):
+        self.open_with("24-hour=yes&zone=Mars/Olympus&colour=purple&alarm=25:00&date",
+                       FROZEN)
+        line = wait_for(lambda: self.page.line_shown("option-line"))
+        self.assertTrue(line, "no line names what was left out")
+        for named in ("--24-hour takes no value, but was given '--24-hour=yes'",
+                      "unknown time zone 'Mars/Olympus'", "unknown colour 'purple'",
+                      "light-magenta", "--alarm takes a time from 00:00 to 23:59, not '25:00'"):
+            self.assertIn(named, line)
+        # The rest as asked: the date; and the written face, in the browser's zone.
+        date = "Tuesday 22 December 2026"
+        row = " Time: 10:07:09" + " " * (79 - 15 - len(date)) + date
+        colours = (".eeeee.aaaaaaaa" + "." * (79 - 15 - len(date)) +
+                   "".join("." if c == " " else "a" for c in date) + ".")
+        self.expect_face(with_row(golden("100709"), 1, row, colours), "written face with its date")
+
+    def test_the_alarm_rings_its_tune_until_a_key(self):
+        self.open_with("alarm=10:08", (2026, 12, 22, 10, 7, 58, 0), frozen=False)
+        self.page.click_picture()  # lets the page sound
+        tones = wait_for(lambda: self.page.tones() if len(self.page.tones()) >= 12 else None,
+                         timeout=6.0)
+        self.assertTrue(tones, f"no alarm: {self.page.tones()}")
+        self.expect_tones(tones[:11], ALARM_NOTES[:11], "the alarm's tune", rest=0.025)
+        hours, minutes, seconds, milliseconds = tones[0]["wall"]
+        wall = ((hours * 60 + minutes) * 60 + seconds) * 1000 + milliseconds
+        # 10:08:00 reads from 10:07:59.5 on; the alarm starts with the pass that reads it.
+        self.assertTrue(10 * 3600000 + 8 * 60000 - 500 <= wall < 10 * 3600000 + 8 * 60000 + 500,
+                        f"the alarm was scheduled at {tones[0]['wall']}")
+        # A key stops it: the tones queued are cut short, none is queued after them, and the
+        # question stays away.
+        time.sleep(1.0)
+        self.page.press("x")
+        time.sleep(0.3)
+        stopped = self.page.script("return __tones.length")
+        time.sleep(4.5)
+        self.assertEqual(self.page.script("return __tones.length"), stopped,
+                         "tones were scheduled after the key")
+        self.assertEqual(self.page.cells()[18 * 80 + 1][0], 0x0000AA, "the question showed")
 
 
 def picture_size(page, width, height, ratio, expected_width, rendering, phone=False):
