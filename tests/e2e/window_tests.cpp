@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <clocale>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -552,4 +553,44 @@ TEST(WindowBackEnd, AnEndingSignalEndsItWhileTheXServerIsStopped) {
     SCOPED_TRACE(cases[i].label);
     EXPECT_EQ(runs[i].clock->waitForEnd(std::chrono::seconds(5)), cases[i].status);
   }
+}
+
+// The face's options in the window: the 24-hour layout in the colour asked for, the zone's time
+// with its name, and the date in the words of LC_TIME.
+TEST(WindowBackEnd, ShowsTheFacesOptions) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  // In German where tools/bootstrap made the locale: "Mittwoch 6 März 2024" is two cells shorter
+  // than "Wednesday 6 March 2024", and only LC_TIME makes it so.
+  const bool german = std::setlocale(LC_TIME, "de_DE.UTF-8") != nullptr;
+  std::setlocale(LC_TIME, "C");
+  const int dateStart = german ? 60 : 58;
+  const VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  WindowRun run;
+  run.arguments = {"--window", "--mute",   "--24-hour", "--date",
+                   "--zone",   "Asia/Tokyo", "--colour", "yellow"};
+  run.environment = {{"LC_ALL", german ? "de_DE.UTF-8" : "C.UTF-8"}};
+  // 17:45:30 in UTC is 02:45:30 of the next day, a Wednesday, in Tokyo.
+  WindowClock clock(display.name(), "@2024-03-05 17:45:30", run);
+
+  const std::uint32_t lightGreen = 0x55FF55, yellow = 0xFFFF55;
+  const CellInk hourTens = {"hour 0, top left block", 10, 2, {yellow}};
+  std::optional<Screenshot> shot = waitForInk(display.name(), hourTens);
+  ASSERT_TRUE(shot) << "no screenshot";
+  expectInk(*shot, {
+                       hourTens,
+                       {"hour 2, top left block", 10, 14, {yellow}},
+                       {"first colon", 11, 26, {lightGreen}},
+                       {"second colon", 15, 54, {lightGreen}},
+                       {"the minutes' 4 at column 30", 10, 30, {yellow}},
+                       {"no A or P", 20, 55, {}},
+                       {"no M", 20, 68, {}},
+                       {"A of Asia/Tokyo", 1, 17, {yellow}},
+                       {"before the date", 1, dateStart - 1, {}},
+                       {"the date's first letter", 1, dateStart, {lightGreen}},
+                       {"the year's last digit", 1, 79, {lightGreen}},
+                       {"column 80", 1, 80, {}},
+                   });
 }
