@@ -569,8 +569,8 @@ TEST(WindowBackEnd, ShowsTheFacesOptions) {
   const VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   WindowRun run;
-  run.arguments = {"--window", "--mute",   "--24-hour", "--date",
-                   "--zone",   "Asia/Tokyo", "--colour", "yellow"};
+  run.arguments = {"--window", "--mute",     "--24-hour", "--date",
+                   "--zone",   "Asia/Tokyo", "--colour",  "yellow"};
   run.environment = {{"LC_ALL", german ? "de_DE.UTF-8" : "C.UTF-8"}};
   // 17:45:30 in UTC is 02:45:30 of the next day, a Wednesday, in Tokyo.
   WindowClock clock(display.name(), "@2024-03-05 17:45:30", run);

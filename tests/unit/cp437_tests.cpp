@@ -75,3 +75,47 @@ TEST(Cp437, AppendUtf8EncodesEachLength) {
     EXPECT_EQ(out, "x" + e.bytes);
   }
 }
+
+TEST(Cp437, TextFromOutsideAsTheConsoleWritesIt) {
+  struct Case {
+    const char* label;
+    std::string utf8;
+    std::string codes;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII", "Thursday 24 December 2026", "Thursday 24 December 2026"},
+      {"German", "M\xC3\xA4rz", "M\x84rz"},
+      {"French",
+       "d\xC3\xA9"
+       "cembre",
+       "d\x82"
+       "cembre"},
+      {"Spanish", "mi\xC3\xA9rcoles", "mi\x82rcoles"},
+      {"what the code page lacks", "\xE6\x97\xA5\xD0\x94", "??"},
+      {"the code page's symbols for control codes are not for text", "\xE2\x99\xAA", "?"},
+      {"a control code", "a\x1B[2Jb", "a?[2Jb"},
+      {"a narrow no-break space",
+       "24\xE2\x80\xAF"
+       "d\xC3\xA9"
+       "c.",
+       "24 d\x82"
+       "c."},
+      {"the marks that steer the direction",
+       "\xE2\x80\x8F"
+       "24\xE2\x80\x8E",
+       "24"},
+      {"a byte that is no UTF-8",
+       "a\xFF"
+       "b",
+       "a?b"},
+      {"a character cut short", "a\xC3", "a?"},
+      {"a character cut short inside",
+       "\xE2\x82"
+       "b",
+       "?b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(cp437TextOfUtf8(c.utf8), c.codes);
+  }
+}

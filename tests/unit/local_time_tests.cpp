@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <iostream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -77,4 +79,65 @@ TEST(LocalTimeOfDay, RoundsTheInstantBeforeTurningItIntoLocalTime) {
     EXPECT_EQ(timeTextFor(local), c.shown);
     EXPECT_EQ(untilNextTimeText(local), c.untilNext);
   }
+}
+
+TEST(LocalTimeOfDay, TheDateIsThatOfTheRoundedSecond) {
+  struct Case {
+    const char* label;
+    const char* zone;
+    std::time_t seconds;
+    long nanoseconds;
+    LocalDate date;
+  };
+  const std::vector<Case> cases = {
+      {"UTC, 23:59:59.49 on the last day of 2026",
+       "UTC",
+       1798761599,
+       490'000'000,
+       {2026, 12, 31, 4}},
+      {"UTC, 23:59:59.5: the new year's first second",
+       "UTC",
+       1798761599,
+       500'000'000,
+       {2027, 1, 1, 5}},
+      {"Tokyo, nine hours ahead", "Asia/Tokyo", 1798761599, 0, {2027, 1, 1, 5}},
+      {"Berlin, the night the clocks spring",
+       "Europe/Berlin",
+       1774745999,
+       600'000'000,
+       {2026, 3, 29, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const TimeZone zone(c.zone);
+    EXPECT_EQ(localTimeAt(timespec{c.seconds, c.nanoseconds}).date, c.date);
+  }
+}
+
+TEST(LocalDateText, TheWordsOfLcTimeAndItsShortForm) {
+  struct Case {
+    const char* locale;
+    LocalDate date;
+    const char* full;
+    const char* brief;
+  };
+  const std::vector<Case> cases = {
+      {"C.UTF-8", {2026, 12, 24, 4}, "Thursday 24 December 2026", "12/24/26"},
+      // The day without a blank before it.
+      {"C.UTF-8", {2027, 1, 1, 5}, "Friday 1 January 2027", "01/01/27"},
+      {"de_DE.UTF-8", {2026, 12, 24, 4}, "Donnerstag 24 Dezember 2026", "24.12.2026"},
+      {"de_DE.UTF-8", {2027, 3, 1, 1}, "Montag 1 M\xc3\xa4rz 2027", "01.03.2027"},
+  };
+  const std::string before = std::setlocale(LC_TIME, nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    if (std::setlocale(LC_TIME, c.locale) == nullptr) {
+      // tools/bootstrap test makes it.
+      std::cerr << c.locale << " is missing: not checked\n";
+      continue;
+    }
+    EXPECT_EQ(localDateText(c.date, DateForm::full), c.full);
+    EXPECT_EQ(localDateText(c.date, DateForm::brief), c.brief);
+  }
+  std::setlocale(LC_TIME, before.c_str());
 }

@@ -1,0 +1,91 @@
+// The zone database, as --zone asks it: only a compiled zone, a regular file that starts with
+// "TZif", is a zone, found under TZDIR when that is set.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "host/time_zone.h"
+
+namespace {
+// A zone database of the test's own, as TZDIR for as long as it lives.
+class ScratchDatabase {
+ public:
+  ScratchDatabase() {
+    folder_ =
+        std::filesystem::temp_directory_path() / ("blockclock-zones-" + std::to_string(getpid()));
+    std::filesystem::remove_all(folder_);
+    std::filesystem::create_directories(folder_ / "Asia");
+    if (const char* before = std::getenv("TZDIR"); before != nullptr) {
+      before_ = before;
+    }
+    setenv("TZDIR", folder_.c_str(), 1);
+  }
+  ~ScratchDatabase() {
+    if (before_) {
+      setenv("TZDIR", before_->c_str(), 1);
+    } else {
+      unsetenv("TZDIR");
+    }
+    std::filesystem::remove_all(folder_);
+  }
+  ScratchDatabase(const ScratchDatabase&) = delete;
+  ScratchDatabase& operator=(const ScratchDatabase&) = delete;
+
+  const std::filesystem::path& folder() const { return folder_; }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(folder_ / name, std::ios::binary) << text;
+  }
+
+ private:
+  std::filesystem::path folder_;
+  std::optional<std::string> before_;
+};
+}  // namespace
+
+TEST(ZoneDatabase, OnlyACompiledZoneIsAZone) {
+  const ScratchDatabase database;
+  EXPECT_EQ(zoneDatabaseFolder(), database.folder().string());
+  database.write("Asia/Tokyo", std::string("TZif2") + std::string(40, '\0'));
+  database.write("Asia/Short", "TZ");
+  database.write("zone_table", "JP\t+353916+1394441\tAsia/Tokyo\n");
+  std::filesystem::create_directories(database.folder() / "Europe");
+  std::filesystem::create_symlink(database.folder() / "Asia/Tokyo", database.folder() / "Japan");
+  std::filesystem::create_symlink("/nonexistent", database.folder() / "Nowhere");
+  ASSERT_EQ(mkfifo((database.folder() / "Pipe").c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    bool known;
+  };
+  const std::vector<Case> cases = {
+      {"Asia/Tokyo", true}, {"Japan", true},    {"Asia/Short", false}, {"zone_table", false},
+      {"Europe", false},    {"Nowhere", false}, {"Pipe", false},       {"Asia/Osaka", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // A fifo must not hold the check up: it is opened without waiting for a writer.
+    EXPECT_EQ(zoneInDatabase(c.name), c.known);
+  }
+}
+
+TEST(ZoneDatabase, TheSystemsOwnWhenTzdirIsUnset) {
+  const char* before = std::getenv("TZDIR");
+  const std::optional<std::string> saved =
+      before != nullptr ? std::optional<std::string>(before) : std::nullopt;
+  unsetenv("TZDIR");
+  EXPECT_EQ(zoneDatabaseFolder(), "/usr/share/zoneinfo");
+  if (std::filesystem::exists("/usr/share/zoneinfo/Asia/Tokyo")) {
+    EXPECT_TRUE(zoneInDatabase("Asia/Tokyo"));
+  }
+  EXPECT_FALSE(zoneInDatabase("Mars/Olympus"));
+  if (saved) {
+    setenv("TZDIR", saved->c_str(), 1);
+  }
+}
