@@ -2,9 +2,8 @@
 """The web page in Debian's headless Chromium, or in its headless firefox-esr: the faces read back
 from the canvas, the chime and the dialog's tones as the page schedules them, the exit question,
 the credit, the farewell and the new start, the options in the page's address, the keys kept
-from the browser, taps on a phone's
-screen, the size of the picture, the screen kept awake, and the page served, installed and opened
-again with no network.
+from the browser, taps on a phone's screen, the size of the picture, the screen kept awake, and
+the page served, installed and opened again with no network.
 
   tests/e2e/web_page_tests.py --page build-web/page/index.html --faces tests/data/faces \
       [--browser chromium|firefox] [TestGroup ...]
