@@ -182,6 +182,78 @@ std::optional<CommandLine> withRootWrittenLong(const std::vector<std::string>& a
   rewritten[at - 1] = "--root";
   return parseCommandLine(rewritten);
 }
+
+// The options that only switch something on, and what each switches on.
+struct FlagOption {
+  int code;
+  bool ClockOptions::*set;
+};
+constexpr std::array<FlagOption, 8> flagOptions = {{
+    {muteCode, &ClockOptions::muted},
+    {windowCode, &ClockOptions::window},
+    {terminalCode, &ClockOptions::terminal},
+    {fullscreenCode, &ClockOptions::fullscreen},
+    {saverCode, &ClockOptions::saver},
+    {rootCode, &ClockOptions::root},
+    {twentyFourHourCode, &ClockOptions::twentyFourHour},
+    {dateCode, &ClockOptions::date},
+}};
+
+const FlagOption* flagOf(int code) {
+  const auto found = std::find_if(flagOptions.begin(), flagOptions.end(),
+                                  [code](const FlagOption& flag) { return flag.code == code; });
+  return found == flagOptions.end() ? nullptr : &*found;
+}
+
+// Takes the value of an option that has one; the one-line reason when it is refused.
+std::optional<std::string> takeValue(int code, const char* value, ClockOptions& options) {
+  if (*value == '\0') {
+    return needsValue(code);
+  }
+  switch (code) {
+    case fontCode:
+      options.fontPath = value;
+      return std::nullopt;
+    case zoneCode:
+      // Looked for in the zone database by the entry, which knows where that is.
+      options.zone = value;
+      return std::nullopt;
+    case colourCode:
+      if (const std::optional<int> colour = colourNamed(value)) {
+        options.digitColour = *colour;
+        return std::nullopt;
+      }
+      return "unknown colour " + quotedForMessage(value) + " (the colours are " + colourList() +
+             ")";
+    case alarmCode:
+      if (const std::optional<AlarmTime> alarm = alarmTimeOf(value)) {
+        options.alarm = *alarm;
+        return std::nullopt;
+      }
+      return "--alarm takes a time from 00:00 to 23:59, not " + quotedForMessage(value);
+    default:
+      return needsValue(code);
+  }
+}
+
+// Why getopt_long refused the argument it had just read.
+CommandLine refusedOption(const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& copies) {
+  if (std::optional<CommandLine> root = withRootWrittenLong(arguments, copies)) {
+    return *root;
+  }
+  const std::string& refused = copies[static_cast<std::size_t>(optind - 1)];
+  if (optopt == 0) {
+    return usageError(unknownLongOption(refused));
+  }
+  if (optopt >= muteCode || optopt == 'h' || optopt == 'V') {
+    // Only a long option written with "=" gets here with a known code.
+    return usageError(longName(optopt) + " takes no value, but was given " +
+                      quotedForMessage(refused));
+  }
+  return usageError("unknown option " +
+                    quotedForMessage(std::string("-") + static_cast<char>(optopt)));
+}
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
@@ -212,86 +284,22 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case 'V':
         parsed.action = CommandAction::version;
         return parsed;
-      case muteCode:
-        options.muted = true;
-        break;
-      case windowCode:
-        options.window = true;
-        break;
-      case terminalCode:
-        options.terminal = true;
-        break;
-      case fullscreenCode:
-        options.fullscreen = true;
-        break;
       case fontCode:
-        if (*optarg == '\0') {
-          return usageError(needsValue(code));
-        }
-        options.fontPath = optarg;
-        break;
-      case saverCode:
-        options.saver = true;
-        break;
-      case rootCode:
-        options.root = true;
-        break;
-      case twentyFourHourCode:
-        options.twentyFourHour = true;
-        break;
-      case dateCode:
-        options.date = true;
-        break;
       case zoneCode:
-        if (*optarg == '\0') {
-          return usageError(needsValue(code));
+      case colourCode:
+      case alarmCode:
+        if (std::optional<std::string> refused = takeValue(code, optarg, options)) {
+          return usageError(std::move(*refused));
         }
-        // Looked for in the zone database by the entry, which knows where that is.
-        options.zone = optarg;
         break;
-      case colourCode: {
-        if (*optarg == '\0') {
-          return usageError(needsValue(code));
-        }
-        const std::optional<int> colour = colourNamed(optarg);
-        if (!colour) {
-          return usageError("unknown colour " + quotedForMessage(optarg) + " (the colours are " +
-                            colourList() + ")");
-        }
-        options.digitColour = *colour;
-        break;
-      }
-      case alarmCode: {
-        if (*optarg == '\0') {
-          return usageError(needsValue(code));
-        }
-        const std::optional<AlarmTime> alarm = alarmTimeOf(optarg);
-        if (!alarm) {
-          return usageError("--alarm takes a time from 00:00 to 23:59, not " +
-                            quotedForMessage(optarg));
-        }
-        options.alarm = *alarm;
-        break;
-      }
       case ':':
         return usageError(needsValue(optopt));
-      default: {  // '?'
-        if (std::optional<CommandLine> root = withRootWrittenLong(arguments, copies)) {
-          return *root;
+      default:  // a flag, or '?'
+        if (const FlagOption* flag = flagOf(code)) {
+          options.*(flag->set) = true;
+          break;
         }
-        // The argument getopt_long had just read when it refused it.
-        const std::string& refused = copies[static_cast<std::size_t>(optind - 1)];
-        if (optopt == 0) {
-          return usageError(unknownLongOption(refused));
-        }
-        if (optopt >= muteCode || optopt == 'h' || optopt == 'V') {
-          // Only a long option written with "=" gets here with a known code.
-          return usageError(longName(optopt) + " takes no value, but was given " +
-                            quotedForMessage(refused));
-        }
-        return usageError("unknown option " +
-                          quotedForMessage(std::string("-") + static_cast<char>(optopt)));
-      }
+        return refusedOption(arguments, copies);
     }
   }
   if (optind < argc) {
