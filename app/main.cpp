@@ -54,7 +54,11 @@ std::unique_ptr<Machine> openMachine(TextConsole& console, const ClockOptions& o
     window.icon = renderIcon(findHourGlyph(12)->rows, 11, 128);
     return WindowMachine::open(console, window, error);
   }
-  return TerminalMachine::open(console, error);
+  std::unique_ptr<TerminalMachine> terminal = TerminalMachine::open(console, error);
+  if (terminal && options.saver) {
+    terminal->takeRepaintKeyAsAKey();  // any key ends a screen saver, Ctrl+L too
+  }
+  return terminal;
 }
 }  // namespace
 

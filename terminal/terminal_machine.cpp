@@ -420,7 +420,7 @@ bool TerminalMachine::readInput() {
     escapeDeadline_ = now() + escapeQuiet;
   }
   for (std::string& key : keys) {
-    if (key == repaintKey) {
+    if (key == repaintKey && !repaintKeyIsAKey_) {
       repaintAll();  // painted whole by the next present, as after a resize
     } else {
       console_.pushKey(std::move(key));

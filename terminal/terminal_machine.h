@@ -28,6 +28,10 @@ class TerminalMachine : public Machine {
  public:
   // Takes over the terminal; on failure gives nothing and says why in `error`.
   static std::unique_ptr<TerminalMachine> open(TextConsole& console, std::string& error);
+
+  // Ctrl+L paints the whole terminal again, as in most full-screen programs; a screen saver,
+  // which any key ends, takes it as a key like every other.
+  void takeRepaintKeyAsAKey() { repaintKeyIsAKey_ = true; }
   ~TerminalMachine() override;
   TerminalMachine(const TerminalMachine&) = delete;
   TerminalMachine& operator=(const TerminalMachine&) = delete;
@@ -108,4 +112,5 @@ class TerminalMachine : public Machine {
   std::array<int, consoleRows> screenRowOf_{};
   int left_ = 0;
   Instant escapeDeadline_{};
+  bool repaintKeyIsAKey_ = false;
 };

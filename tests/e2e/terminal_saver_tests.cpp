@@ -38,7 +38,7 @@ TEST_F(TerminalSaver, SilentAcrossTheHourAndEscEndsItAtOnce) {
 }
 
 TEST_F(TerminalSaver, AnyKeyEndsItAtOnceWithStatusZero) {
-  for (const char* key : {"x", "Enter", "F5", "C-c", "Space"}) {
+  for (const char* key : {"x", "Enter", "F5", "C-c", "C-l", "Space"}) {
     SCOPED_TRACE(key);
     const ScratchFile audio("terminal-saver-key.raw");
     TmuxSession session(
