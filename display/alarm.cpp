@@ -38,10 +38,6 @@ void AlarmWatch::step(TextConsole& console, SpeakerClock& clock, const LocalRead
   if (!time_) {
     return;
   }
-  if (ringing_.ringing() && console.keyWaiting()) {
-    console.readKey();
-    ringing_.stop(clock);
-  }
   ringing_.keepUp(clock);
   const AlarmReading current = alarmReadingOf(reading);
   if (alarmStartsNow(*time_, previous_, current, lastRang_)) {
@@ -49,4 +45,10 @@ void AlarmWatch::step(TextConsole& console, SpeakerClock& clock, const LocalRead
     ringing_.start(clock);
   }
   previous_ = current;
+  // Started first: a key that arrived as the pass began stops the alarm rather than reaching the
+  // key test, where an Esc would ask the question behind a round of the tune.
+  if (ringing_.ringing() && console.keyWaiting()) {
+    console.readKey();
+    ringing_.stop(clock);
+  }
 }

@@ -42,6 +42,10 @@ wchar_t asciiFallback(std::uint8_t code) {
     case lightShade:
       return L':';
     default:
+      // A letter this locale cannot show (a date's "März") is marked, not left out.
+      if (code >= 128) {
+        return L'?';
+      }
       return code >= 32 && code < 127 ? static_cast<wchar_t>(code) : L' ';
   }
 }

@@ -118,7 +118,8 @@ std::optional<unsigned long> findSaverWindow(std::string& error) {
   if (!window) {
     window = xlib->defaultRootWindow(display);
   } else if (!windowExists(*xlib, display, *window)) {
-    error = "XSCREENSAVER_WINDOW names no window on the display: " + quotedForMessage(named);
+    error = "cannot draw as a screensaver: XSCREENSAVER_WINDOW names no window on the display: " +
+            quotedForMessage(named);
     window.reset();
   }
   xlib->closeDisplay(display);

@@ -121,7 +121,8 @@ TEST(Screensaver, AWindowThatCannotBeDrawnIntoIsOneClearLine) {
       {"a control character", "XSCREENSAVER_WINDOW=42\x1b[2J", notAnId("'42\\e[2J'")},
       {"too large for an id", "XSCREENSAVER_WINDOW=4294967296", notAnId("'4294967296'")},
       {"no such window", "XSCREENSAVER_WINDOW=0x3FFFFF0",
-       "blockclock: XSCREENSAVER_WINDOW names no window on the display: '0x3FFFFF0'\n"},
+       "blockclock: cannot draw as a screensaver: XSCREENSAVER_WINDOW names no window on the "
+       "display: '0x3FFFFF0'\n"},
       {"no display",
        "DISPLAY=", "blockclock: cannot draw as a screensaver: no X display (DISPLAY is not set)\n"},
   };

@@ -86,6 +86,9 @@ TEST(CellLook, EachTerminalShowsTheFaceAsWellAsItCan) {
       {"no colours in ASCII: a block", terminal(false, 0), {fullBlock, 4}, "# fg -1 bg -1"},
       {"no colours in ASCII: the strip", terminal(false, 0), {fullBlock, 6}, ": fg -1 bg -1"},
       {"no colours in ASCII: a corner", terminal(false, 0), {boxBottomRight, 2}, "+ fg -1 bg -1"},
+      // A letter of a date that ASCII lacks (code page 437's a with diaeresis) is marked.
+      {"ASCII: a letter it lacks", terminal(false, 256), {0x84, 10}, "? fg 10 bg 0"},
+      {"UTF-8: the same letter", terminal(true, 256), {0x84, 10}, "U+228 fg 10 bg 0"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(described(lookOf(c.cell, c.looks)), c.expected) << c.label;

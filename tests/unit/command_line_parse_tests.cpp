@@ -160,6 +160,8 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       {{"--root=yes"}, refused("--root takes no value, but was given '--root=yes'")},
       {{"--root", "--terminal"}, refused("--root and --terminal cannot be used together")},
       {{"-root", "--saver"}, refused("--root and --saver cannot be used together")},
+      {{"--root", "--alarm", "07:30"}, refused("--alarm and --root cannot be used together")},
+      {{"--alarm=07:30", "--saver"}, refused("--alarm and --saver cannot be used together")},
       {{"--f"}, refused("ambiguous option '--f' (--fullscreen or --font)")},
       {{"--f=x"}, refused("ambiguous option '--f=x' (--fullscreen or --font)")},
       {{"--mute=yes"}, refused("--mute takes no value, but was given '--mute=yes'")},
