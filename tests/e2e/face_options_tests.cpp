@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -247,6 +249,7 @@ TEST_F(FaceOptionsOnFakeTime, TheAlarmRingsItsTuneStopsForAKeyAndRingsAMinuteAtM
   // the key goes to the first clock as soon as it shows the alarm's second second.
   struct Seen {
     std::string lastQuiet;
+    std::optional<std::chrono::steady_clock::time_point> deviceSeen;
     std::string firstRinging;
     std::string last;
   };
@@ -266,12 +269,18 @@ TEST_F(FaceOptionsOnFakeTime, TheAlarmRingsItsTuneStopsForAKeyAndRingsAMinuteAtM
         }
         Seen& pane = seen[i];
         pane.last = time;
+        // The pass that starts the alarm draws its second into the console and queues the tune;
+        // the terminal shows that second when the pass is over, which may be a moment after the
+        // device opened. The second shown a quarter of a second later is the ringing's own.
+        const auto now = std::chrono::steady_clock::now();
         if (!deviceOpened(runs[i])) {
           pane.lastQuiet = time;
-        } else if (pane.firstRinging.empty()) {
+        } else if (!pane.deviceSeen) {
+          pane.deviceSeen = now;
+        } else if (pane.firstRinging.empty() && now - *pane.deviceSeen >= 250ms) {
           pane.firstRinging = time;
         }
-        if (i == 0 && !keySent && time == "07:30:01") {
+        if (i == 0 && !keySent && time >= "07:30:01") {
           // A second after the alarm began: 07:30:00 reads from 07:29:59.5 on.
           keySent = runs[0].session->sendKeys({"x"});
         }
