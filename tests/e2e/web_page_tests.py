@@ -237,7 +237,7 @@ class DaylightSavingTests(PageTest):
             with self.subTest(zone=zone, moment=moment):
                 page = self.page_in_zone(zone)
                 page.open(moment, frozen=False)
-                page.click_picture()
+                page.click_to_sound()
                 time.sleep(3.5)
                 heard = [round(t["frequency"]) for t in page.tones()]
                 self.assertEqual(heard, [784, 784, 622], f"{zone} {moment}: tones {heard}")
@@ -249,7 +249,7 @@ class DialogTests(PageTest):
         self.page.open(FROZEN)
         self.expect_face(golden("100709"), "face of 10:07:09")
         # The first click lets the page start sound.
-        self.page.click_picture()
+        self.page.click_to_sound()
 
     def test_question_credit_and_the_clock_again(self):
         self.page.press("Escape")
@@ -418,7 +418,7 @@ class OptionsTests(PageTest):
 
     def test_the_alarm_rings_its_tune_until_a_key(self):
         self.open_with("alarm=10:08", (2026, 12, 22, 10, 7, 58, 0), frozen=False)
-        self.page.click_picture()  # lets the page sound
+        self.page.click_to_sound()
         tones = wait_for(lambda: self.page.tones() if len(self.page.tones()) >= 12 else None,
                          timeout=6.0)
         self.assertTrue(tones, f"no alarm: {self.page.tones()}")

@@ -213,6 +213,14 @@ class BrowserPage:
             "const line = document.getElementById(arguments[0]);"
             "return line.hidden ? null : line.textContent.replace(/\\s+/g, ' ').trim()", element_id)
 
+    def click_to_sound(self):
+        """A click that lets the page sound, and the wait until its audio runs: until then the
+        page drops the tones it is given (their timing kept), and a browser on a busy machine may
+        take a while to start it."""
+        self.click_picture()
+        if not wait_for(lambda: self.line_shown("sound-note") is None, timeout=10.0):
+            raise AssertionError("the page's sound did not start after a click")
+
     def picture_box(self):
         return self.script("""
             const box = document.getElementById('picture').getBoundingClientRect();
