@@ -14,7 +14,7 @@ enum class PassOutcome {
 };
 
 // What the passes of a face with options keep from one to the next: the date's texts, and the
-// alarm's watch. The written face keeps nothing.
+// alarm's watch. The default face keeps nothing.
 struct PassMemory {
   explicit PassMemory(const FaceOptions& face) : alarm(face.alarm) {}
   DateLine dateLine;
@@ -24,7 +24,7 @@ struct PassMemory {
 // One pass: Time line and reading, A or P, big digits, chime, alarm, seconds bar, key test.
 PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock, const FaceOptions& face,
                            PassMemory& memory);
-// One pass of the written face.
+// One pass of the default face.
 PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock);
 
 // The program's entry: sets up the grid and runs passes until the exit question ends it.

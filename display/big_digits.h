@@ -5,5 +5,5 @@
 #include "services/text_console.h"
 
 // The hour, minute and second glyphs across rows 10 to 16, laid out and coloured as the face
-// options say (by default the written face: a 12-hour dial in light cyan).
+// options say (by default a 12-hour dial in light cyan).
 void drawBigDigits(TextConsole& console, const TimeReading& reading, const FaceOptions& face = {});

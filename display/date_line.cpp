@@ -1,7 +1,7 @@
 #include "display/date_line.h"
 
 namespace {
-constexpr int lastColumn = 79;  // column 80 of the row stays blank, as on the written face
+constexpr int lastColumn = 79;  // column 80 of the row stays blank, as on the default face
 constexpr int dateColour = 10;  // the time's
 }  // namespace
 

@@ -26,7 +26,7 @@ std::string minuteOnesText(const TimeReading& reading) { return reading.minuteOn
 std::string secondTensText(const TimeReading& reading) { return reading.secondTens; }
 std::string secondOnesText(const TimeReading& reading) { return reading.secondOnes; }
 
-// The written face: the hour on a 12-hour dial at column 3 (its 16-column glyphs 10 to 12 leave
+// The default face: the hour on a 12-hour dial at column 3 (its 16-column glyphs 10 to 12 leave
 // column 19 blank, so the 9 leaves nothing behind when 10 comes), then minutes and seconds.
 // value, glyph set, keys, left, right
 constexpr std::array<BigField, 5> twelveHourFields = {{

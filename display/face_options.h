@@ -13,7 +13,7 @@ struct AlarmTime {
 // How the big hours read: the written 12-hour dial with its day-half word, or 00 to 23.
 enum class HourDial { twelveHour, twentyFourHour };
 
-// What the face is asked to show beyond the written face, which the default value is, cell for
+// What the face is asked to show beyond the default face, which the default value gives, cell for
 // cell. The entry makes it once from the command line (or the page's address).
 struct FaceOptions {
   HourDial dial = HourDial::twelveHour;

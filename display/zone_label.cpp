@@ -3,7 +3,7 @@
 namespace {
 constexpr int afterTime = 16;  // the time stands on columns 8 to 15
 constexpr int labelColumn = afterTime + 1;
-constexpr int lastColumn = 79;  // column 80 of the row stays blank, as on the written face
+constexpr int lastColumn = 79;  // column 80 of the row stays blank, as on the default face
 // It names the zone, as "Time: " names the time.
 constexpr int labelColour = 14;
 }  // namespace

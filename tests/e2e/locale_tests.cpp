@@ -1,5 +1,5 @@
 // The real binary in tmux in a locale without UTF-8 (LANG=C): the terminal's line-drawing set
-// draws the frame and a space on a colour the blocks, so the face is the written one; without
+// draws the frame and a space on a colour the blocks, so the face is the default one; without
 // colours it falls back to ASCII that still reads.
 
 #include <gtest/gtest.h>

@@ -409,12 +409,12 @@ class OptionsTests(PageTest):
                       "unknown time zone 'Mars/Olympus'", "unknown colour 'purple'",
                       "light-magenta", "--alarm takes a time from 00:00 to 23:59, not '25:00'"):
             self.assertIn(named, line)
-        # The rest as asked: the date; and the written face, in the browser's zone.
+        # The rest as asked: the date; and the default face, in the browser's zone.
         date = "Tuesday 22 December 2026"
         row = " Time: 10:07:09" + " " * (79 - 15 - len(date)) + date
         colours = (".eeeee.aaaaaaaa" + "." * (79 - 15 - len(date)) +
                    "".join("." if c == " " else "a" for c in date) + ".")
-        self.expect_face(with_row(golden("100709"), 1, row, colours), "written face with its date")
+        self.expect_face(with_row(golden("100709"), 1, row, colours), "default face with its date")
 
     def test_the_alarm_rings_its_tune_until_a_key(self):
         self.open_with("alarm=10:08", (2026, 12, 22, 10, 7, 58, 0), frozen=False)

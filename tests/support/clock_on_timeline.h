@@ -52,7 +52,7 @@ class ClockOnTimeline {
   TextConsole console;
   FakeMachine machine;
   SpeakerClock clock;
-  FaceOptions face;  // the written face unless a test says otherwise
+  FaceOptions face;  // the default face unless a test says otherwise
 
  private:
   Ending runCatching(const std::function<void()>& part);

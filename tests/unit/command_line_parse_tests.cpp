@@ -226,7 +226,7 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
 }
 
 TEST(ParseCommandLine, EveryColourByItsName) {
-  // The palette's order: the written face's digits are light cyan.
+  // The palette's order: the default face's digits are light cyan.
   const std::vector<std::pair<std::string, int>> colours = {
       {"black", 0},      {"blue", 1},           {"green", 2},        {"cyan", 3},
       {"red", 4},        {"magenta", 5},        {"brown", 6},        {"light-grey", 7},

@@ -156,7 +156,7 @@ TEST(ZoneLabel, TheZonesNameFollowsTheTime) {
   const TextConsole& screen = run.screens().back().screen;
   EXPECT_EQ(rowCharacters(screen, 1), " Time: 10:07:09 Asia/Tokyo" + std::string(54, ' '));
   EXPECT_EQ(rowColours(screen, 1), ".eeeee.aaaaaaaa.eeeeeeeeee" + std::string(54, '.'));
-  // The rest of the face is the written one.
+  // The rest of the face is the default one.
   const std::string differences =
       faceDifferences(withRow(goldenFace("100709"), 1, " Time: 10:07:09 Asia/Tokyo",
                               ".eeeee.aaaaaaaa.eeeeeeeeee" + std::string(54, '.')),
