@@ -73,6 +73,8 @@ class WindowMachine : public Machine {
   bool openWindow(const WindowOptions& options, std::string& error);
   bool openSaverWindow(std::string& error);
   void present();
+  // The icon for the window manager's task list and title bar.
+  void setIcon(const Picture& icon);
   bool takeSurface();
   bool prepareStage();
   void drawCell(int row, int column, const Cell& cell);
