@@ -24,21 +24,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class FaceOptionsOnFakeTime : public ClockOnFakeTimeTest {
- protected:
-  // Waits for the whole pane to read tests/data/screens/<fixture>.txt.
-  static void expectScreen(TmuxSession& session, const std::string& fixture) {
-    const std::string expected = readTestData("screens/" + fixture + ".txt");
-    std::string differences;
-    EXPECT_TRUE(session.waitFor([&] {
-      differences = faceDifferences(expected, session.captureScreen().faceText());
-      return differences.empty();
-    })) << "the pane differs from tests/data/screens/"
-        << fixture << ".txt:\n"
-        << differences << "the pane showed:\n"
-        << session.lastCapture();
-  }
-};
+class FaceOptionsOnFakeTime : public ClockOnFakeTimeTest {};
 
 // Reads each pane in turn, over and over, handing its grid to `look` with the pane's index, until
 // `look` has said of every pane that it has seen enough, or `timeout` has passed.

@@ -250,9 +250,7 @@ class XscreensaverDaemon {
       std::vector<std::string> command = {"env", "-i"};
       command.insert(command.end(), environment.begin(), environment.end());
       command.insert(command.end(), {"xscreensaver", "-no-splash"});
-      std::vector<std::string> argv = asUser(command);
-      execvp(argv[0].c_str(), pointersTo(argv).data());
-      _exit(127);
+      execProgram(asUser(command));
     }
   }
   ~XscreensaverDaemon() {
@@ -300,14 +298,6 @@ class XscreensaverDaemon {
                                  "--regid=" + std::to_string(group_), "--clear-groups"});
     }
     return argv;
-  }
-  static std::vector<char*> pointersTo(std::vector<std::string>& argv) {
-    std::vector<char*> pointers;
-    for (std::string& argument : argv) {
-      pointers.push_back(argument.data());
-    }
-    pointers.push_back(nullptr);
-    return pointers;
   }
 
   const SaverHome& home_;

@@ -14,6 +14,7 @@
 
 #include "tests/support/clock_command.h"
 #include "tests/support/processes.h"
+#include "tests/support/pty_job.h"
 
 using namespace std::chrono_literals;
 
@@ -143,25 +144,8 @@ class CommandOnPty {
   bool started() const { return pid_ > 0 && terminal_ >= 0; }
   pid_t pid() const { return pid_; }
 
-  // Reads all that arrives until the terminal has been quiet for `quiet`: the bytes of one
-  // update and nothing of the next, so long as updates come further apart than that. Waits at
-  // most `timeout` for the first byte.
   std::string readBurst(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
-    std::string bytes;
-    std::chrono::milliseconds wait = timeout;
-    for (;;) {
-      pollfd watched{terminal_, POLLIN, 0};
-      if (poll(&watched, 1, static_cast<int>(wait.count())) <= 0) {
-        return bytes;
-      }
-      char buffer[4096];
-      const ssize_t count = read(terminal_, buffer, sizeof buffer);
-      if (count <= 0) {
-        return bytes;
-      }
-      bytes.append(buffer, static_cast<std::size_t>(count));
-      wait = quiet;
-    }
+    return ::readBurst(terminal_, quiet, timeout);
   }
 
  private:

@@ -66,13 +66,7 @@ class ClockInXterm {
       quietChildOnDisplay(display);
       // xterm itself in a UTF-8 locale, as a desktop starts it.
       setenv("LC_ALL", "C.UTF-8", 1);
-      std::vector<char*> pointers;
-      for (std::string& argument : argv) {
-        pointers.push_back(argument.data());
-      }
-      pointers.push_back(nullptr);
-      execvp(pointers[0], pointers.data());
-      _exit(127);
+      execProgram(argv);
     }
   }
   ~ClockInXterm() {

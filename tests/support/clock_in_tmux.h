@@ -48,6 +48,19 @@ class ClockInTmuxTest : public ::testing::Test {
         << session.lastCapture();
   }
 
+  // Waits for the whole pane to read tests/data/screens/<fixture>.txt.
+  static void expectScreen(TmuxSession& session, const std::string& fixture) {
+    const std::string expected = readTestData("screens/" + fixture + ".txt");
+    std::string differences;
+    EXPECT_TRUE(session.waitFor([&] {
+      differences = faceDifferences(expected, session.captureScreen().faceText());
+      return differences.empty();
+    })) << "the pane differs from tests/data/screens/"
+        << fixture << ".txt:\n"
+        << differences << "the pane showed:\n"
+        << session.lastCapture();
+  }
+
   // Waits for the clock to show its Time line at its place.
   static void expectClockShown(TmuxSession& session) {
     EXPECT_TRUE(session.waitFor([&] { return timeLineSeconds(session.captureGrid()).has_value(); }))

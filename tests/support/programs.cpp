@@ -31,20 +31,13 @@ ProgramRun runProgram(const std::vector<std::string>& argv, std::chrono::millise
     close(outPipe[1]);
     return run;
   }
-  std::vector<char*> arguments;
-  for (const std::string& argument : argv) {
-    arguments.push_back(const_cast<char*>(argument.c_str()));
-  }
-  arguments.push_back(nullptr);
-
   const pid_t child = fork();
   if (child == 0) {
     const int devNull = open("/dev/null", O_RDONLY);
     dup2(devNull, STDIN_FILENO);
     dup2(outPipe[1], STDOUT_FILENO);
     dup2(errPipe[1], STDERR_FILENO);
-    execvp(arguments[0], arguments.data());
-    _exit(127);
+    execProgram(argv);
   }
   close(outPipe[1]);
   close(errPipe[1]);
@@ -134,4 +127,14 @@ std::vector<std::string> linesOf(const std::string& text) {
     lines.push_back(line);
   }
   return lines;
+}
+
+void execProgram(const std::vector<std::string>& argv) {
+  std::vector<char*> arguments;
+  for (const std::string& argument : argv) {
+    arguments.push_back(const_cast<char*>(argument.c_str()));
+  }
+  arguments.push_back(nullptr);
+  execvp(arguments[0], arguments.data());
+  _exit(127);
 }

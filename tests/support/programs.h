@@ -24,6 +24,10 @@ struct ProgramRun {
 ProgramRun runProgram(const std::vector<std::string>& argv,
                       std::chrono::milliseconds timeout = defaultWait);
 
+// In a child after fork: becomes argv[0] (looked up in PATH) with these arguments, or ends with
+// status 127 when it cannot.
+[[noreturn]] void execProgram(const std::vector<std::string>& argv);
+
 // A word quoted for /bin/sh, whatever characters it holds.
 std::string shellQuote(std::string_view word);
 

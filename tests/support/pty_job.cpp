@@ -128,17 +128,17 @@ bool JobOnPty::type(std::string_view bytes) {
   return write(terminal_, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
 }
 
-std::string JobOnPty::readBurst(std::chrono::milliseconds quiet,
-                                std::chrono::milliseconds timeout) {
+std::string readBurst(int descriptor, std::chrono::milliseconds quiet,
+                      std::chrono::milliseconds timeout) {
   std::string bytes;
   std::chrono::milliseconds wait = timeout;
   for (;;) {
-    pollfd watched{terminal_, POLLIN, 0};
+    pollfd watched{descriptor, POLLIN, 0};
     if (poll(&watched, 1, static_cast<int>(wait.count())) <= 0) {
       return bytes;
     }
     char buffer[4096];
-    const ssize_t count = read(terminal_, buffer, sizeof buffer);
+    const ssize_t count = read(descriptor, buffer, sizeof buffer);
     if (count <= 0) {
       return bytes;
     }

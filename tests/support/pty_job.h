@@ -10,6 +10,12 @@
 #include <string>
 #include <string_view>
 
+// What arrives on the terminal `descriptor` until it has been quiet for `quiet`: the bytes of one
+// update and nothing of the next, so long as updates come further apart than that. Waits at most
+// `timeout` for the first byte.
+std::string readBurst(int descriptor, std::chrono::milliseconds quiet,
+                      std::chrono::milliseconds timeout);
+
 // A change in the job's state, as its parent saw it through waitpid.
 struct JobChange {
   enum Kind { started, stopped, continued, exited, killed };
@@ -42,7 +48,9 @@ class JobOnPty {
 
   // What the job wrote until the terminal has been quiet for `quiet`, waiting at most `timeout`
   // for the first byte.
-  std::string readBurst(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout);
+  std::string readBurst(std::chrono::milliseconds quiet, std::chrono::milliseconds timeout) {
+    return ::readBurst(terminal_, quiet, timeout);
+  }
   // What the job wrote until `text` came (or `timeout` passed), and then until it was quiet for
   // a moment: the whole of one update.
   std::string readThrough(std::string_view text, std::chrono::milliseconds timeout);

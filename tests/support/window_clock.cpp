@@ -32,13 +32,7 @@ WindowClock::WindowClock(const std::string& display, const std::string& fakeTime
     for (const auto& [name, value] : run.environment) {
       setenv(name.c_str(), value.c_str(), 1);
     }
-    std::vector<char*> pointers;
-    for (std::string& argument : argv) {
-      pointers.push_back(argument.data());
-    }
-    pointers.push_back(nullptr);
-    execvp(pointers[0], pointers.data());
-    _exit(127);
+    execProgram(argv);
   }
 }
 
