@@ -11,6 +11,17 @@
 #include "display/zone_label.h"
 #include "services/pc_keyboard.h"
 
+namespace {
+// While the alarm or the timer rings, a key stops it and does nothing else; one key stops both.
+void stopRingingForKey(TextConsole& console, SpeakerClock& clock, PassMemory& memory) {
+  if ((memory.alarm.ringing() || memory.count.ringing()) && console.keyWaiting()) {
+    console.readKey();
+    memory.alarm.stopRinging(clock);
+    memory.count.stopRinging(clock);
+  }
+}
+}  // namespace
+
 PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock, const FaceOptions& face,
                            PassMemory& memory) {
   const LocalReading shown = writeTimeLine(console, clock);
@@ -21,13 +32,29 @@ PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock, const Face
   }
   const LocalReading current = clock.readLocalTime();
   const TimeReading reading = decomposeTime(current.timeText);
-  if (faceLayout(face.dial).dayHalf) {
+  if (faceLayout(face).dayHalf) {
     drawDayHalfLetter(console, reading);
   }
-  drawBigDigits(console, reading, face);
+  const bool counting = face.count != CountMode::none;
+  // The count's instant for the whole pass, so that its digits and its ringing agree.
+  const Machine::Duration countedAt = counting ? clock.uptime() : Machine::Duration{};
+  // Before the minute turn, so that even in the passes of second "00" a key stops the ringing,
+  // and Space and R reach the count at once.
+  stopRingingForKey(console, clock, memory);
+  if (counting) {
+    drawBigDigits(console, decomposeTime(memory.count.takeKeys(console, countedAt)), face);
+  } else {
+    drawBigDigits(console, reading, face);
+  }
   playHourlyChime(clock, reading.minuteSecondText);
-  // Before the minute turn: a key stops the ringing even in the passes of second "00".
-  memory.alarm.step(console, clock, current);
+  memory.alarm.step(clock, current);
+  if (counting) {
+    memory.count.ring(clock, countedAt);
+  }
+  // Again once a ringing may have begun: a key that came as the pass began, or while the chime
+  // played, stops it rather than reaching the key test, where an Esc would ask the question
+  // behind a round of the tune.
+  stopRingingForKey(console, clock, memory);
   if (drawSecondsBar(console, reading.secondText)) {
     return PassOutcome::frameAgain;  // no key is read in the passes of second "00"
   }
@@ -69,7 +96,12 @@ void runClock(TextConsole& console, SpeakerClock& clock, const FaceOptions& face
         break;
       case FlowEntry::passTop: {
         if (idleFirst) {
-          clock.waitForChange();
+          // A count's second is due at its own instants, apart from the time of day's.
+          if (face.count != CountMode::none) {
+            clock.waitForChange(memory.count.nextTurnAfter(clock.uptime()));
+          } else {
+            clock.waitForChange();
+          }
         }
         const PassOutcome outcome = runDisplayPass(console, clock, face, memory);
         switch (outcome) {

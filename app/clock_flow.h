@@ -1,6 +1,7 @@
 #pragma once
 
 #include "display/alarm.h"
+#include "display/count_watch.h"
 #include "display/date_line.h"
 #include "display/face_options.h"
 #include "services/speaker_clock.h"
@@ -13,15 +14,18 @@ enum class PassOutcome {
   exitDialog,  // Esc: ask whether to leave, then start again from a cleared screen
 };
 
-// What the passes of a face with options keep from one to the next: the date's texts, and the
-// alarm's watch. The default face keeps nothing.
+// What the passes of a face with options keep from one to the next: the date's texts, the
+// alarm's watch and the count. The default face keeps nothing.
 struct PassMemory {
-  explicit PassMemory(const FaceOptions& face) : alarm(face.alarm) {}
+  explicit PassMemory(const FaceOptions& face)
+      : alarm(face.alarm), count(face.count, face.timerLength) {}
   DateLine dateLine;
   AlarmWatch alarm;
+  CountWatch count;
 };
 
-// One pass: Time line and reading, A or P, big digits, chime, alarm, seconds bar, key test.
+// One pass: Time line and reading, A or P, the count's keys, big digits, chime, alarm, the
+// count's ringing, seconds bar, key test.
 PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock, const FaceOptions& face,
                            PassMemory& memory);
 // One pass of the default face.

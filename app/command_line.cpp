@@ -25,9 +25,11 @@ enum OptionCode : int {
   zoneCode,
   colourCode,
   alarmCode,
+  timerCode,
+  stopwatchCode,
 };
 
-constexpr std::array<option, 15> longOptions = {{
+constexpr std::array<option, 17> longOptions = {{
     {"mute", no_argument, nullptr, muteCode},
     {"window", no_argument, nullptr, windowCode},
     {"terminal", no_argument, nullptr, terminalCode},
@@ -42,6 +44,8 @@ constexpr std::array<option, 15> longOptions = {{
     {"version", no_argument, nullptr, 'V'},
     {"saver", no_argument, nullptr, saverCode},
     {"root", no_argument, nullptr, rootCode},
+    {"timer", required_argument, nullptr, timerCode},
+    {"stopwatch", no_argument, nullptr, stopwatchCode},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -50,11 +54,12 @@ struct NeededValue {
   int code;
   std::string_view what;
 };
-constexpr std::array<NeededValue, 4> neededValues = {{
+constexpr std::array<NeededValue, 5> neededValues = {{
     {fontCode, "a file name"},
     {zoneCode, "a time zone name, such as Asia/Tokyo"},
     {colourCode, "a colour name"},
     {alarmCode, "a time, HH:MM"},
+    {timerCode, "a duration, such as 25m"},
 }};
 
 // '+': the first operand ends the options, so none is taken for one by reordering; ':': a missing
@@ -150,6 +155,65 @@ std::optional<AlarmTime> alarmTimeOf(std::string_view text) {
   return time;
 }
 
+// The digits at the start of `text`, taken off it; nothing when it does not start with one. A
+// value past any length a timer can have stays at `ceiling`, so that no number of digits can
+// overflow it.
+std::optional<long long> leadingNumber(std::string_view& text, long long ceiling) {
+  std::size_t digits = 0;
+  long long value = 0;
+  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
+    value = std::min(value * 10 + (text[digits] - '0'), ceiling);
+    ++digits;
+  }
+  if (digits == 0) {
+    return std::nullopt;
+  }
+  text.remove_prefix(digits);
+  return value;
+}
+
+// HH:MM:SS, the hours with one digit or two.
+std::optional<long long> clockFormSeconds(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon < 1 || colon > 2 || text.size() != colon + 6 || text[colon + 3] != ':') {
+    return std::nullopt;
+  }
+  std::string_view hours = text.substr(0, colon);
+  std::string_view minutes = text.substr(colon + 1, 2);
+  std::string_view seconds = text.substr(colon + 4, 2);
+  const std::optional<long long> h = leadingNumber(hours, 99);
+  const std::optional<long long> m = leadingNumber(minutes, 99);
+  const std::optional<long long> s = leadingNumber(seconds, 99);
+  if (!h || !m || !s || !hours.empty() || !minutes.empty() || !seconds.empty() || *m > 59 ||
+      *s > 59) {
+    return std::nullopt;
+  }
+  return (*h * 60 + *m) * 60 + *s;
+}
+
+// Numbers each followed by its unit, h, m and s in that order, each at most once.
+std::optional<long long> unitFormSeconds(std::string_view text, long long ceiling) {
+  constexpr std::array<std::pair<char, long long>, 3> units = {{{'h', 3600}, {'m', 60}, {'s', 1}}};
+  long long total = 0;
+  std::size_t nextUnit = 0;
+  while (!text.empty()) {
+    const std::optional<long long> number = leadingNumber(text, ceiling);
+    if (!number || text.empty()) {
+      return std::nullopt;
+    }
+    while (nextUnit < units.size() && units[nextUnit].first != text.front()) {
+      ++nextUnit;
+    }
+    if (nextUnit == units.size()) {
+      return std::nullopt;  // no such unit, or one out of its order
+    }
+    total = std::min(total + *number * units[nextUnit].second, ceiling);
+    text.remove_prefix(1);
+    ++nextUnit;
+  }
+  return total;
+}
+
 // Why getopt_long refused a long option that is not a known one: no name starts that way, or
 // more than one does.
 std::string unknownLongOption(const std::string& argument) {
@@ -188,7 +252,7 @@ struct FlagOption {
   int code;
   bool ClockOptions::*set;
 };
-constexpr std::array<FlagOption, 8> flagOptions = {{
+constexpr std::array<FlagOption, 9> flagOptions = {{
     {muteCode, &ClockOptions::muted},
     {windowCode, &ClockOptions::window},
     {terminalCode, &ClockOptions::terminal},
@@ -197,6 +261,7 @@ constexpr std::array<FlagOption, 8> flagOptions = {{
     {rootCode, &ClockOptions::root},
     {twentyFourHourCode, &ClockOptions::twentyFourHour},
     {dateCode, &ClockOptions::date},
+    {stopwatchCode, &ClockOptions::stopwatch},
 }};
 
 const FlagOption* flagOf(int code) {
@@ -231,6 +296,14 @@ std::optional<std::string> takeValue(int code, const char* value, ClockOptions& 
         return std::nullopt;
       }
       return "--alarm takes a time from 00:00 to 23:59, not " + quotedForMessage(value);
+    case timerCode:
+      if (const std::optional<std::chrono::seconds> length = timerLengthOf(value)) {
+        options.timer = *length;
+        return std::nullopt;
+      }
+      return "--timer takes a duration from 1s to 99:59:59, such as 90s, 25m, 1h30m or 01:30:00, "
+             "not " +
+             quotedForMessage(value);
     default:
       return needsValue(code);
   }
@@ -288,6 +361,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case zoneCode:
       case colourCode:
       case alarmCode:
+      case timerCode:
         if (std::optional<std::string> refused = takeValue(code, optarg, options)) {
           return usageError(std::move(*refused));
         }
@@ -308,6 +382,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (options.window && options.terminal) {
     return usageError("--window and --terminal cannot be used together");
+  }
+  if (options.timer && options.stopwatch) {
+    return usageError("--timer and --stopwatch cannot be used together");
   }
   for (const auto& [given, name] :
        {std::pair{options.terminal, "--terminal"}, std::pair{options.saver, "--saver"}}) {
@@ -338,6 +415,18 @@ std::string unknownZoneMessage(std::string_view name, std::string_view known) {
   return "unknown time zone " + quotedForMessage(name) + " (" + std::string(known) + ")";
 }
 
+std::optional<std::chrono::seconds> timerLengthOf(std::string_view text) {
+  // A ceiling past the longest, so that anything beyond it is still too long.
+  constexpr long long longest = 99 * 3600 + 59 * 60 + 59;
+  const std::optional<long long> seconds = text.find(':') != std::string_view::npos
+                                               ? clockFormSeconds(text)
+                                               : unitFormSeconds(text, longest + 1);
+  if (!seconds || *seconds < 1 || *seconds > longest) {
+    return std::nullopt;
+  }
+  return std::chrono::seconds(*seconds);
+}
+
 FaceOptions faceOptionsFor(const ClockOptions& options) {
   FaceOptions face;
   face.dial = options.twentyFourHour ? HourDial::twentyFourHour : HourDial::twelveHour;
@@ -345,6 +434,12 @@ FaceOptions faceOptionsFor(const ClockOptions& options) {
   face.date = options.date;
   face.zoneLabel = options.zone;
   face.alarm = options.alarm;
+  if (options.timer) {
+    face.count = CountMode::timer;
+    face.timerLength = *options.timer;
+  } else if (options.stopwatch) {
+    face.count = CountMode::stopwatch;
+  }
   return face;
 }
 
@@ -376,13 +471,20 @@ std::string helpText() {
          colourLines() +
          "  --alarm HH:MM    ring a tune each day at that time (24-hour), for a minute or\n"
          "                   until a key\n"
+         "  --timer DURATION the big digits count down from DURATION (90s, 25m, 1h30m,\n"
+         "                   1h30m15s or 01:30:00; below 100 hours), then the alarm's tune\n"
+         "                   rings, for a minute or until a key\n"
+         "  --stopwatch      the big digits count up from 00:00:00\n"
          "  -h, --help       show this help and exit\n"
          "  -V, --version    show the version and the licence and exit\n"
          "Long options may be shortened while they stay unambiguous; -- ends the options.\n"
          "\n"
          "Keys:\n"
          "  Esc            asks \"Are you sure?\": then Y leaves the clock, N goes back to it\n"
-         "  any key        while the alarm rings, stops it (and does nothing else)\n"
+         "  Space          with --timer or --stopwatch, pauses the count or resumes it\n"
+         "  R              with --timer or --stopwatch, starts the count again\n"
+         "  any key        while the alarm or the timer rings, stops it (and does nothing\n"
+         "                 else)\n"
          "  Ctrl+L         repaints the terminal\n"
          "  F11, Alt+Enter in the window, fill the screen or give the window back\n"
          "In the window, closing it acts as Esc; closing it again answers Yes.\n"

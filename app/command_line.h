@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -25,6 +26,9 @@ struct ClockOptions {
   std::string zone;                // --zone AREA/CITY: that zone's time; empty for TZ's
   int digitColour = 11;            // --colour NAME: the big digits' colour
   std::optional<AlarmTime> alarm;  // --alarm HH:MM
+  // --timer DURATION: the big digits count down from it, 1 s to 99:59:59.
+  std::optional<std::chrono::seconds> timer;
+  bool stopwatch = false;  // --stopwatch: the big digits count up from 00:00:00
 };
 
 // The palette's 16 colours by the names --colour takes, in the palette's order.
@@ -63,7 +67,8 @@ struct CommandLine {
 inline constexpr std::string_view usageLine =
     "usage: blockclock [--mute] [--window | --terminal] [--fullscreen] [--font FILE]\n"
     "                  [--saver | --root] [--24-hour] [--date] [--zone AREA/CITY]\n"
-    "                  [--colour NAME] [--alarm HH:MM] [-h] [-V]";
+    "                  [--colour NAME] [--alarm HH:MM]\n"
+    "                  [--timer DURATION | --stopwatch] [-h] [-V]";
 
 // Reads the arguments that follow the program's name, as getopt_long does: long options may be
 // shortened while they stay unambiguous, "--" ends the options, and the first of --help and
@@ -78,6 +83,13 @@ bool zoneNameWellFormed(std::string_view name);
 
 // The one line that says a zone is unknown; `known` says where the names come from.
 std::string unknownZoneMessage(std::string_view name, std::string_view known);
+
+// A --timer's length: "90s", "25m", "1h30m", "1h30m15s" (hours, minutes and seconds, each at
+// most once and in that order, lower case), or HH:MM:SS (the hours with one digit or two). From
+// 1 s to 99:59:59, which the six big digits can show; nothing when the text is none of these.
+// "MM:SS" is not taken: 1:30 would read as an hour and a half to some and as ninety seconds to
+// others.
+std::optional<std::chrono::seconds> timerLengthOf(std::string_view text);
 
 // What the face shows for these options.
 FaceOptions faceOptionsFor(const ClockOptions& options);

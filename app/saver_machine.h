@@ -15,6 +15,7 @@ class SaverMachine : public Machine {
       : backEnd_(std::move(backEnd)), console_(console) {}
 
   Instant now() override { return backEnd_->now(); }
+  Duration uptime() override { return backEnd_->uptime(); }
   LocalTime localTime() override { return backEnd_->localTime(); }
   std::string dateText(const LocalDate& date, DateForm form) override {
     return backEnd_->dateText(date, form);

@@ -5,13 +5,6 @@
 #include "display/text_ops.h"
 
 namespace {
-// The opening of Grieg's "Morning Mood", which people know from mornings: G E D C D E twice, in
-// eighths at tempo 150 with the last E held, 784 Hz down to 523 Hz. It is not the chime's G G E
-// flat. 2.6 s of notes, then 1.4 s of silence, fifteen times in the minute.
-constexpr std::string_view alarmTune = "T150 O3 L8 GEDCDE GEDCD E4";
-constexpr Machine::Duration alarmPeriod = std::chrono::seconds(4);
-constexpr Machine::Duration longestRinging = std::chrono::minutes(1);
-
 AlarmReading alarmReadingOf(const LocalReading& reading) {
   const std::string_view text = reading.timeText;
   const int hours = leadingValue(text.substr(0, 2));
@@ -34,7 +27,7 @@ bool alarmStartsNow(AlarmTime alarm, const std::optional<AlarmReading>& previous
 AlarmWatch::AlarmWatch(std::optional<AlarmTime> time)
     : time_(time), ringing_(alarmTune, alarmPeriod, longestRinging) {}
 
-void AlarmWatch::step(TextConsole& console, SpeakerClock& clock, const LocalReading& reading) {
+void AlarmWatch::step(SpeakerClock& clock, const LocalReading& reading) {
   if (!time_) {
     return;
   }
@@ -45,10 +38,4 @@ void AlarmWatch::step(TextConsole& console, SpeakerClock& clock, const LocalRead
     ringing_.start(clock);
   }
   previous_ = current;
-  // Started first: a key that arrived as the pass began stops the alarm rather than reaching the
-  // key test, where an Esc would ask the question behind a round of the tune.
-  if (ringing_.ringing() && console.keyWaiting()) {
-    console.readKey();
-    ringing_.stop(clock);
-  }
 }

@@ -1,12 +1,20 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
 
 #include "display/face_options.h"
 #include "display/ringing.h"
 #include "services/machine.h"
 #include "services/speaker_clock.h"
-#include "services/text_console.h"
+
+// The opening of Grieg's "Morning Mood", which people know from mornings: G E D C D E twice, in
+// eighths at tempo 150 with the last E held, 784 Hz down to 523 Hz. It is not the chime's G G E
+// flat. 2.6 s of notes, then 1.4 s of silence, fifteen times in the minute. The timer rings it
+// too.
+inline constexpr std::string_view alarmTune = "T150 O3 L8 GEDCDE GEDCD E4";
+inline constexpr Machine::Duration alarmPeriod = std::chrono::seconds(4);
+inline constexpr Machine::Duration longestRinging = std::chrono::minutes(1);
 
 // What the alarm takes from one pass's reading of the clock.
 struct AlarmReading {
@@ -27,16 +35,16 @@ bool alarmStartsNow(AlarmTime alarm, const std::optional<AlarmReading>& previous
 
 // The alarm of the face: from each pass's reading it starts ringing its tune when its minute has
 // come, every day once, for a minute at most. While it rings, a key stops it and does nothing
-// else.
+// else: the pass takes that key (and stops whatever else rings with it).
 class AlarmWatch {
  public:
   // With no time it never rings.
   explicit AlarmWatch(std::optional<AlarmTime> time);
 
-  // The pass's step, after the chime: takes a waiting key to stop the ringing, keeps the ringing
-  // going, or starts it.
-  void step(TextConsole& console, SpeakerClock& clock, const LocalReading& reading);
+  // The pass's step, after the chime: keeps the ringing going, or starts it.
+  void step(SpeakerClock& clock, const LocalReading& reading);
   bool ringing() const { return ringing_.ringing(); }
+  void stopRinging(SpeakerClock& clock) { ringing_.stop(clock); }
 
  private:
   std::optional<AlarmTime> time_;

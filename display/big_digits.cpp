@@ -36,7 +36,7 @@ void drawField(TextConsole& console, const BigField& field, const std::string& v
 
 void drawBigDigits(TextConsole& console, const TimeReading& reading, const FaceOptions& face) {
   console.setColour(face.digitColour);
-  for (const BigField& field : faceLayout(face.dial).fields) {
+  for (const BigField& field : faceLayout(face).fields) {
     drawField(console, field, field.value(reading));
   }
 }

@@ -21,6 +21,18 @@ std::string hourOnesText(const TimeReading& reading) {
              ? std::string(1, static_cast<char>('0' + reading.hour24 % 10))
              : std::string();
 }
+// A digit of a count's hours, 00 to 99; the count's text is read as a time text, so its hours
+// are `hour24`.
+std::string countHourTensText(const TimeReading& reading) {
+  return reading.hour24 >= 0 && reading.hour24 <= 99
+             ? std::string(1, static_cast<char>('0' + reading.hour24 / 10))
+             : std::string();
+}
+std::string countHourOnesText(const TimeReading& reading) {
+  return reading.hour24 >= 0 && reading.hour24 <= 99
+             ? std::string(1, static_cast<char>('0' + reading.hour24 % 10))
+             : std::string();
+}
 std::string minuteTensText(const TimeReading& reading) { return reading.minuteTens; }
 std::string minuteOnesText(const TimeReading& reading) { return reading.minuteOnes; }
 std::string secondTensText(const TimeReading& reading) { return reading.secondTens; }
@@ -49,10 +61,25 @@ constexpr std::array<BigField, 6> twentyFourHourFields = {{
     {secondOnesText, GlyphSet::digits, upToNine, 70, 79},
 }};
 
+// A count in the same places, its hours running to 99.
+// value, glyph set, keys, left, right
+constexpr std::array<BigField, 6> countFields = {{
+    {countHourTensText, GlyphSet::digits, upToNine, 2, 11},
+    {countHourOnesText, GlyphSet::digits, upToNine, 14, 23},
+    {minuteTensText, GlyphSet::digits, upToFive, 30, 39},
+    {minuteOnesText, GlyphSet::digits, upToNine, 42, 51},
+    {secondTensText, GlyphSet::digits, upToFive, 58, 67},
+    {secondOnesText, GlyphSet::digits, upToNine, 70, 79},
+}};
+
 constexpr FaceLayout twelveHourLayout{twelveHourFields, {22, 51}, true};
 constexpr FaceLayout twentyFourHourLayout{twentyFourHourFields, {26, 54}, false};
+constexpr FaceLayout countLayout{countFields, {26, 54}, false};
 }  // namespace
 
-const FaceLayout& faceLayout(HourDial dial) {
-  return dial == HourDial::twentyFourHour ? twentyFourHourLayout : twelveHourLayout;
+const FaceLayout& faceLayout(const FaceOptions& face) {
+  if (face.count != CountMode::none) {
+    return countLayout;
+  }
+  return face.dial == HourDial::twentyFourHour ? twentyFourHourLayout : twelveHourLayout;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,10 @@ struct AlarmTime {
 // How the big hours read: the written 12-hour dial with its day-half word, or 00 to 23.
 enum class HourDial { twelveHour, twentyFourHour };
 
+// What the big digits show: the time of day, or a count of hours, minutes and seconds in the
+// six-digit layout, down from a length (a timer) or up from zero (a stopwatch).
+enum class CountMode { none, timer, stopwatch };
+
 // What the face is asked to show beyond the default face, which the default value gives, cell for
 // cell. The entry makes it once from the command line (or the page's address).
 struct FaceOptions {
@@ -21,4 +26,6 @@ struct FaceOptions {
   bool date = false;      // the date at the right end of the Time line's row
   std::string zoneLabel;  // shown after the time on the Time line's row; none when empty
   std::optional<AlarmTime> alarm;
+  CountMode count = CountMode::none;
+  std::chrono::seconds timerLength{};  // the timer's, 1 s to 99:59:59
 };

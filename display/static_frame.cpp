@@ -75,7 +75,7 @@ void drawStaticFrame(TextConsole& console, const FaceOptions& face) {
     console.setColour(element.colour);
     console.writeLine(element.text);
   }
-  const FaceLayout& layout = faceLayout(face.dial);
+  const FaceLayout& layout = faceLayout(face);
   // The big M has its glyph, place and colour from the day-half indicator; the frame only gives
   // it its turn.
   if (layout.dayHalf) {

@@ -7,6 +7,12 @@
 
 Machine::Instant steadyNow() { return std::chrono::steady_clock::now(); }
 
+Machine::Duration uptimeNow() {
+  timespec boot{};
+  clock_gettime(CLOCK_BOOTTIME, &boot);
+  return std::chrono::seconds(boot.tv_sec) + std::chrono::nanoseconds(boot.tv_nsec);
+}
+
 Machine::LocalTime localTimeNow() {
   timespec wall{};
   clock_gettime(CLOCK_REALTIME, &wall);

@@ -10,6 +10,10 @@
 // The steady clock: it never jumps, so every wait and every sound length is measured on it.
 Machine::Instant steadyNow();
 
+// CLOCK_BOOTTIME: the steady clock with the time the machine was suspended added, which no
+// setting of the wall clock, NTP step or change of the zone's offset moves.
+Machine::Duration uptimeNow();
+
 // The local wall-clock time as a span since local midnight, to the nanosecond: the local time of
 // the nearest whole second, plus how far the instant lies from that second (half a second either
 // way), with that second's local date. Rounded to the nearest second it is the local time of the

@@ -38,6 +38,10 @@ class Machine {
 
   // A clock that never jumps; every wait and every sound length is measured on it.
   virtual Instant now() = 0;
+  // How long the machine has been up, its time asleep included: a clock that neither the setting
+  // of the wall clock nor a suspend moves or stops, so that a count of time kept on it holds to
+  // real time (the steady clock of now() stands still while the machine sleeps).
+  virtual Duration uptime() = 0;
   virtual LocalTime localTime() = 0;
   Duration sinceLocalMidnight() { return localTime().sinceMidnight; }
   // A date in the words of the user's language and country (their LC_TIME, or the browser's

@@ -135,14 +135,24 @@ void SpeakerClock::endProgram() {
   std::abort();  // exitProgram does not return
 }
 
-void SpeakerClock::waitForChange() {
+void SpeakerClock::waitForChange(Machine::Duration uptimeDue) {
   // A pass that ran long (the chime takes 0.9 s) may already have been overtaken by the clock;
   // then there is something new to show at once.
   const Machine::Duration sinceMidnight = machine_.sinceLocalMidnight();
   if (timeTextFor(sinceMidnight) != lastTimeText_) {
     return;
   }
-  machine_.waitUntil(machine_.now() + untilNextTimeText(sinceMidnight));
+  Machine::Duration wait = untilNextTimeText(sinceMidnight);
+  if (uptimeDue != Machine::Duration::max()) {
+    // The uptime is read before the steady clock the wait is measured on, so the wait cannot
+    // end before the second it is for.
+    const Machine::Duration untilDue = uptimeDue - machine_.uptime();
+    if (untilDue <= Machine::Duration{}) {
+      return;
+    }
+    wait = std::min(wait, untilDue);
+  }
+  machine_.waitUntil(machine_.now() + wait);
 }
 
 void SpeakerClock::waitForKey() {

@@ -50,11 +50,14 @@ class SpeakerClock {
   std::string dateText(const LocalDate& date, DateForm form);
   // The steady clock, on which every wait and sound is measured.
   Machine::Instant now() { return machine_.now(); }
+  // The clock that counts on while the machine sleeps, on which a count of time is kept.
+  Machine::Duration uptime() { return machine_.uptime(); }
   [[noreturn]] void endProgram();
 
   // The clock's idle: blocks until a new key, a resize, or until timeOfDay would give another
-  // value than it last gave.
-  void waitForChange();
+  // value than it last gave; and, when `uptimeDue` is given, until uptime reaches it (a count's
+  // next second). Returns at once when either has already come.
+  void waitForChange(Machine::Duration uptimeDue = Machine::Duration::max());
   // Blocks until a key is waiting; returns at once when one already is.
   void waitForKey();
 

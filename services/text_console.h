@@ -34,6 +34,10 @@ class TextConsole {
   // An empty text when no key waits; else the oldest key: one code page 437 character, or
   // code 0 followed by the scan code for a key without a character.
   std::string readKey();
+  // The oldest key without taking it; an empty text when none waits.
+  std::string_view nextKey() const {
+    return keys_.empty() ? std::string_view() : std::string_view(keys_.front());
+  }
 
   // The back end's side.
   void pushKey(std::string keyText);

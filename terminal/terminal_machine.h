@@ -37,6 +37,7 @@ class TerminalMachine : public Machine {
   TerminalMachine& operator=(const TerminalMachine&) = delete;
 
   Instant now() override { return steadyNow(); }
+  Duration uptime() override { return uptimeNow(); }
   LocalTime localTime() override { return localTimeNow(); }
   std::string dateText(const LocalDate& date, DateForm form) override {
     return localDateText(date, form);

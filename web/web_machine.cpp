@@ -134,6 +134,13 @@ Machine::Instant WebMachine::now() {
       std::chrono::duration_cast<Instant::duration>(fromMilliseconds(emscripten_get_now())));
 }
 
+// performance.now() too, the clock the waits are measured on, so that a wait for a count's next
+// second ends when that second is due. The page's time origin would only add a constant. The
+// High Resolution Time standard has this clock go on while the machine sleeps, and so it does in
+// Chromium and Firefox on Windows; elsewhere (Linux, macOS, Android) they stop it while asleep,
+// and a count on the page stops with it. Date.now() would go on, but jumps with the wall clock.
+Machine::Duration WebMachine::uptime() { return fromMilliseconds(emscripten_get_now()); }
+
 Machine::LocalTime WebMachine::localTime() {
   std::array<int, 4> date{};
   const double milliseconds = browserLocalTime(date.data());

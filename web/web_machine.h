@@ -22,6 +22,7 @@ class WebMachine : public Machine {
   WebMachine& operator=(const WebMachine&) = delete;
 
   Instant now() override;
+  Duration uptime() override;
   LocalTime localTime() override;
   std::string dateText(const LocalDate& date, DateForm form) override;
   void waitUntil(Instant deadline) override;

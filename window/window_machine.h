@@ -54,6 +54,7 @@ class WindowMachine : public Machine {
   WindowMachine& operator=(const WindowMachine&) = delete;
 
   Instant now() override { return steadyNow(); }
+  Duration uptime() override { return uptimeNow(); }
   LocalTime localTime() override { return localTimeNow(); }
   std::string dateText(const LocalDate& date, DateForm form) override {
     return localDateText(date, form);

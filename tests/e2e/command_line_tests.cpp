@@ -31,12 +31,14 @@ const std::string binary = BLOCKCLOCK_BINARY;
 const std::string usageLine =
     "usage: blockclock [--mute] [--window | --terminal] [--fullscreen] [--font FILE]\n"
     "                  [--saver | --root] [--24-hour] [--date] [--zone AREA/CITY]\n"
-    "                  [--colour NAME] [--alarm HH:MM] [-h] [-V]\n";
+    "                  [--colour NAME] [--alarm HH:MM]\n"
+    "                  [--timer DURATION | --stopwatch] [-h] [-V]\n";
 const std::string helpStart =
     "^usage: blockclock \\[--mute\\] \\[--window \\| --terminal\\] "
     "\\[--fullscreen\\] \\[--font FILE\\]\n"
     " {18}\\[--saver \\| --root\\] \\[--24-hour\\] \\[--date\\] \\[--zone AREA/CITY\\]\n"
-    " {18}\\[--colour NAME\\] \\[--alarm HH:MM\\] \\[-h\\] \\[-V\\]\n\n[^]+";
+    " {18}\\[--colour NAME\\] \\[--alarm HH:MM\\]\n"
+    " {18}\\[--timer DURATION \\| --stopwatch\\] \\[-h\\] \\[-V\\]\n\n[^]+";
 const std::string versionShown = R"(^blockclock \d+\.\d+\.\d+\nMIT License[^\n]*\n[^]*)";
 
 // Where a case runs: with standard input from /dev/null and its output into pipes, or in a
@@ -146,6 +148,16 @@ TEST(ClockMessages, ArgumentsAndConditionsToStatusAndOutput) {
            usageLine},
       {"an alarm past the day", Place::pipes, "$CLOCK --alarm 24:00", 2, "",
        "blockclock: --alarm takes a time from 00:00 to 23:59, not '24:00'\n" + usageLine},
+      {"a timer that cannot be read", Place::pipes, "$CLOCK --timer 1h30", 2, "",
+       "blockclock: --timer takes a duration from 1s to 99:59:59, such as 90s, 25m, 1h30m or "
+       "01:30:00, not '1h30'\n" +
+           usageLine},
+      {"a timer of 100 hours", Place::pipes, "$CLOCK --timer 100:00:00", 2, "",
+       "blockclock: --timer takes a duration from 1s to 99:59:59, such as 90s, 25m, 1h30m or "
+       "01:30:00, not '100:00:00'\n" +
+           usageLine},
+      {"a timer and a stopwatch", Place::pipes, "$CLOCK --stopwatch --timer 5m", 2, "",
+       "blockclock: --timer and --stopwatch cannot be used together\n" + usageLine},
       {"--zone without its name", Place::pipes, "$CLOCK --zone", 2, "",
        "blockclock: --zone needs a time zone name, such as Asia/Tokyo\n" + usageLine},
       // A zone the database lacks is said in one line, whatever the name holds, and nothing
@@ -250,6 +262,10 @@ TEST(ClockCommandLine, HelpNamesEveryOptionKeyVariableAndStatus) {
                             "--colour NAME",
                             "light-magenta",
                             "--alarm HH:MM",
+                            "--timer DURATION",
+                            "--stopwatch",
+                            "Space          with --timer or --stopwatch",
+                            "R              with --timer or --stopwatch",
                             "LC_TIME",
                             "TZDIR",
                             "-h, --help",

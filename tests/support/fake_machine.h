@@ -36,6 +36,8 @@ class FakeMachine : public Machine {
       : console_(console), startSinceMidnight_(startSinceMidnight), startDate_(startDate) {}
 
   Instant now() override { return origin_ + elapsed_; }
+  // Far from the steady clock's values, so that the two cannot be taken for one another.
+  Duration uptime() override { return uptimeOrigin + elapsed_ + asleep_; }
   LocalTime localTime() override;
   std::string dateText(const LocalDate& date, DateForm form) override;
   void waitUntil(Instant deadline) override;
@@ -49,6 +51,12 @@ class FakeMachine : public Machine {
   void endAt(Duration at) { end_ = at; }
   // The system clock is set forward or back by this much (a steady clock does not notice).
   void jumpWallClock(Duration by) { wallOffset_ += by; }
+  // The machine sleeps this long: the wall clock and the uptime go on by it, the steady clock
+  // does not (it stands still while a machine is suspended), and the timeline with it.
+  void sleepMachine(Duration by) {
+    wallOffset_ += by;
+    asleep_ += by;
+  }
   // Runs at every wait, before time moves on, with the time it is then.
   void onWait(std::function<void(Duration)> hook) { onWait_ = std::move(hook); }
   // Writes dates this way instead.
@@ -72,6 +80,8 @@ class FakeMachine : public Machine {
   Instant origin_ = Instant{} + std::chrono::hours(1000);
   Duration elapsed_{};
   Duration wallOffset_{};
+  Duration asleep_{};
+  static constexpr Duration uptimeOrigin = std::chrono::hours(5000);
   Duration end_ = Duration::max();
   std::multimap<Duration, std::string> keys_;
   std::function<void(Duration)> onWait_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -73,6 +74,16 @@ ClockOptions face(bool twentyFourHour, bool date, std::string zone = {}, int col
   return options;
 }
 ClockOptions alarmAt(int hour, int minute) { return face(false, false, {}, 11, {{hour, minute}}); }
+ClockOptions timerOf(std::chrono::seconds length) {
+  ClockOptions options;
+  options.timer = length;
+  return options;
+}
+ClockOptions stopwatch() {
+  ClockOptions options;
+  options.stopwatch = true;
+  return options;
+}
 }  // namespace
 
 TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
@@ -89,7 +100,8 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       {{"--window"}, runs(inWindow())},
       {{"--w"}, runs(inWindow())},
       {{"--terminal"}, runs(inTerminal())},
-      {{"--t"}, runs(inTerminal())},
+      // "--t" is also the start of --timer now.
+      {{"--te"}, runs(inTerminal())},
       {{"--fullscreen"}, runs(fullscreen())},
       {{"--fu"}, runs(fullscreen())},
       {{"--font", "/usr/share/consolefonts/Lat15-VGA16.psf.gz"},
@@ -135,6 +147,18 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
          Expected all = runs(face(true, true, "Europe/Berlin", 15, AlarmTime{6, 45}));
          all.options.muted = true;
          return all;
+       }()},
+      // The counts.
+      {{"--timer", "25m"}, runs(timerOf(std::chrono::minutes(25)))},
+      {{"--ti=90s"}, runs(timerOf(std::chrono::seconds(90)))},
+      {{"--stopwatch"}, runs(stopwatch())},
+      {{"--st"}, runs(stopwatch())},
+      {{"--timer", "1h", "--timer", "2m"}, runs(timerOf(std::chrono::minutes(2)))},
+      {{"--24-hour", "--timer", "01:30:00"},
+       [] {
+         Expected counted = runs(face(true, false));
+         counted.options.timer = std::chrono::minutes(90);
+         return counted;
        }()},
       // Help and version: the first of them decides, whatever follows.
       {{"-h"}, help},
@@ -198,6 +222,24 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       {{"--alarm", "07:30:00"},
        refused("--alarm takes a time from 00:00 to 23:59, not '07:30:00'")},
       {{"--alarm", "+7:30"}, refused("--alarm takes a time from 00:00 to 23:59, not '+7:30'")},
+      {{"--t"}, refused("ambiguous option '--t' (--terminal or --timer)")},
+      {{"--s"}, refused("ambiguous option '--s' (--saver or --stopwatch)")},
+      {{"--timer"}, refused("--timer needs a duration, such as 25m")},
+      {{"--timer="}, refused("--timer needs a duration, such as 25m")},
+      {{"--timer", "soon"},
+       refused("--timer takes a duration from 1s to 99:59:59, such as 90s, 25m, 1h30m or "
+               "01:30:00, not 'soon'")},
+      {{"--timer", "100h"},
+       refused("--timer takes a duration from 1s to 99:59:59, such as 90s, 25m, 1h30m or "
+               "01:30:00, not '100h'")},
+      {{"--timer", "\x1b[2J"},
+       refused("--timer takes a duration from 1s to 99:59:59, such as 90s, 25m, 1h30m or "
+               "01:30:00, not '\\e[2J'")},
+      {{"--timer", "5m", "--stopwatch"},
+       refused("--timer and --stopwatch cannot be used together")},
+      {{"--stopwatch", "--timer", "5m"},
+       refused("--timer and --stopwatch cannot be used together")},
+      {{"--stopwatch=yes"}, refused("--stopwatch takes no value, but was given '--stopwatch=yes'")},
       // What is quoted cannot drive the terminal.
       {{"--\x1b[2J"}, refused("unknown option '--\\e[2J'")},
       {{"\a\xff"}, refused("unexpected argument '\\a\\xff'")},
@@ -221,6 +263,92 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       EXPECT_EQ(parsed.options.zone, c.expected.options.zone);
       EXPECT_EQ(parsed.options.digitColour, c.expected.options.digitColour);
       EXPECT_EQ(parsed.options.alarm, c.expected.options.alarm);
+      EXPECT_EQ(parsed.options.timer, c.expected.options.timer);
+      EXPECT_EQ(parsed.options.stopwatch, c.expected.options.stopwatch);
+    }
+  }
+}
+
+TEST(TimerLength, TheFormsItTakesAndTheLimits) {
+  struct Case {
+    std::string text;
+    std::optional<long long> seconds;  // none for a text that is refused
+  };
+  const std::vector<Case> cases = {
+      // Units, each at most once, in the order h, m, s.
+      {"90s", 90},
+      {"25m", 1500},
+      {"1h", 3600},
+      {"1h30m", 5400},
+      {"1h30m15s", 5415},
+      {"1h15s", 3615},
+      {"2m30s", 150},
+      {"90m", 5400},
+      {"0h0m1s", 1},
+      {"007m", 420},
+      // HH:MM:SS, the hours with one digit or two.
+      {"01:30:00", 5400},
+      {"1:30:00", 5400},
+      {"00:00:03", 3},
+      {"00:25:00", 1500},
+      // The limits: 1 s to 99:59:59.
+      {"1s", 1},
+      {"99:59:59", 359999},
+      {"99h59m59s", 359999},
+      {"359999s", 359999},
+      {"5999m59s", 359999},
+      {"0s", std::nullopt},
+      {"0h0m0s", std::nullopt},
+      {"00:00:00", std::nullopt},
+      {"100h", std::nullopt},
+      {"99h60m", std::nullopt},
+      {"360000s", std::nullopt},
+      {"100:00:00", std::nullopt},
+      // Numbers too long for any counter come to no wrapped-around length.
+      {"100000000000000000000000000000s", std::nullopt},
+      {"18446744073709551617s", std::nullopt},
+      {"00:00:000000000000000000000000000001", std::nullopt},
+      // What it does not read.
+      {"", std::nullopt},
+      {"90", std::nullopt},
+      {"h", std::nullopt},
+      {"m30s", std::nullopt},
+      {"1h30", std::nullopt},
+      {"30m1h", std::nullopt},
+      {"1s1m", std::nullopt},
+      {"1h1h", std::nullopt},
+      {"1m30m", std::nullopt},
+      {"1H", std::nullopt},
+      {"25M", std::nullopt},
+      {"1d", std::nullopt},
+      {"1.5h", std::nullopt},
+      {"-5m", std::nullopt},
+      {"+5m", std::nullopt},
+      {" 5m", std::nullopt},
+      {"5m ", std::nullopt},
+      {"1h 30m", std::nullopt},
+      {"5 m", std::nullopt},
+      {"5min", std::nullopt},
+      {"1:30", std::nullopt},
+      {"00:90", std::nullopt},
+      {"1:60:00", std::nullopt},
+      {"1:00:60", std::nullopt},
+      {"1:0:00", std::nullopt},
+      {"1:00:0", std::nullopt},
+      {"001:00:00", std::nullopt},
+      {":10:00", std::nullopt},
+      {"1:00:00:00", std::nullopt},
+      {"+1:00:00", std::nullopt},
+      {"1:-1:00", std::nullopt},
+      {"1h30m:00", std::nullopt},
+      {"\xd9\xa1m", std::nullopt},  // an Arabic-Indic one
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.text));
+    const std::optional<std::chrono::seconds> length = timerLengthOf(c.text);
+    ASSERT_EQ(length.has_value(), c.seconds.has_value());
+    if (length) {
+      EXPECT_EQ(length->count(), *c.seconds);
     }
   }
 }
