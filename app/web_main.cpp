@@ -27,7 +27,16 @@ int main(int argc, char** argv) {
       usable.emplace_back(argv[i]);
     }
   }
-  const CommandLine command = parseCommandLine(usable);
+  // Options that are each usable may not be together (a timer and a stopwatch): the last is left
+  // out until the rest are.
+  CommandLine command = parseCommandLine(usable);
+  if (command.action == CommandAction::usageError) {
+    refuse(command.error);
+  }
+  while (command.action == CommandAction::usageError && !usable.empty()) {
+    usable.pop_back();
+    command = parseCommandLine(usable);
+  }
   ClockOptions options = command.action == CommandAction::run ? command.options : ClockOptions{};
 
   TextConsole console;
@@ -40,6 +49,8 @@ int main(int argc, char** argv) {
   if (!refused.empty()) {
     machine.sayRefusedOptions("Left out: " + refused + ".");
   }
+  const FaceOptions face = faceOptionsFor(options);
+  machine.tapDigitsForTheCount(face.count != CountMode::none);
   SpeakerClock clock(machine, console);
-  runClock(console, clock, faceOptionsFor(options));
+  runClock(console, clock, face);
 }

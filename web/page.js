@@ -215,10 +215,10 @@
   }
 
   // The clock's options, from the page's address as a command line would give them:
-  // index.html?24-hour&date&zone=Asia/Tokyo&colour=yellow&alarm=07:30. The clock itself says
-  // which values it cannot use.
-  const optionNames = ['24-hour', 'date', 'zone', 'colour', 'alarm'];
-  const switches = new Set(['24-hour', 'date']);
+  // index.html?24-hour&date&zone=Asia/Tokyo&colour=yellow&alarm=07:30, or ?timer=25m or
+  // ?stopwatch. The clock itself says which values it cannot use.
+  const optionNames = ['24-hour', 'date', 'zone', 'colour', 'alarm', 'timer', 'stopwatch'];
+  const switches = new Set(['24-hour', 'date', 'stopwatch']);
   function clockArguments() {
     const query = new URLSearchParams(window.location.search);
     return optionNames.filter((name) => query.has(name)).map((name) => {

@@ -196,7 +196,7 @@ bool WebMachine::takeKeys() {
     if (modifiers == 8) {
       // What the tap means depends on what it was a tap on, and the console is what shows:
       // nothing is drawn between the last presentation and this.
-      keyText = keyTextForTap(console_, tapCell[0], tapCell[1]);
+      keyText = keyTextForTap(console_, tapCell[0], tapCell[1], counting_);
     } else {
       const BrowserKey press{name.data(), (modifiers & 1) != 0, (modifiers & 2) != 0,
                              (modifiers & 4) != 0};

@@ -32,6 +32,8 @@ class WebMachine : public Machine {
   bool useZone(const std::string& name);
   // Shows the line under the picture that says which of the page's options were left out.
   void sayRefusedOptions(const std::string& text);
+  // With a count on the face, a tap on the big digits pauses it or lets it go (web/web_taps.h).
+  void tapDigitsForTheCount(bool counting) { counting_ = counting; }
 
   // Blanks the canvas and leaves the page to offer a new start: the page's program ends here,
   // and a new one begins from scratch when the user asks for it.
@@ -48,4 +50,5 @@ class WebMachine : public Machine {
   ShownCells shown_;
   // The canvas's pixels in its own byte order (red, green, blue, alpha), shared with the page.
   std::vector<std::uint32_t> pixels_;
+  bool counting_ = false;
 };

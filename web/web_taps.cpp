@@ -13,6 +13,9 @@ constexpr int yesLastColumn = 18;
 // A finger is taller than a row: a tap on the row above or below "Yes" is taken for it too. Both
 // hold nothing that answers (the rule of row 18, blanks on row 20).
 constexpr int yesRowsAround = 1;
+// The big digits stand on rows 10 to 16; the blank row above and below them is theirs too.
+constexpr int digitsFirstRow = 9;
+constexpr int digitsLastRow = 17;
 
 bool questionShows(const TextConsole& console) {
   for (std::size_t i = 0; i < questionText.size(); ++i) {
@@ -25,9 +28,10 @@ bool questionShows(const TextConsole& console) {
 }
 }  // namespace
 
-std::string keyTextForTap(const TextConsole& console, int row, int column) {
+std::string keyTextForTap(const TextConsole& console, int row, int column, bool counting) {
   if (!questionShows(console)) {
-    return "\x1b";
+    const bool onDigits = row >= digitsFirstRow && row <= digitsLastRow;
+    return counting && onDigits ? " " : "\x1b";
   }
   const bool onYes = row >= questionRow - yesRowsAround && row <= questionRow + yesRowsAround &&
                      column >= yesFirstColumn && column <= yesLastColumn;

@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 """The web page in Debian's headless Chromium, or in its headless firefox-esr: the faces read back
 from the canvas, the chime and the dialog's tones as the page schedules them, the exit question,
-the credit, the farewell and the new start, the options in the page's address, the keys kept
-from the browser, taps on a phone's screen, the size of the picture, the screen kept awake, and
+the credit, the farewell and the new start, the options in the page's address, the timer and
+the stopwatch by keys and by taps, the keys kept from the browser, taps on a phone's screen, the size of the picture, the screen kept awake, and
 the page served, installed and opened again with no network.
 
   tests/e2e/web_page_tests.py --page build-web/page/index.html --faces tests/data/faces \
@@ -17,6 +17,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
+from big_digits import six_digits  # noqa: E402
 from canvas_faces import GlyphBook, blank_face, face_differences, read_face, with_row  # noqa: E402
 from page_kit import ServedPage, page_folder, wait_for  # noqa: E402
 
@@ -438,6 +439,107 @@ class OptionsTests(PageTest):
         self.assertEqual(self.page.script("return __tones.length"), stopped,
                          "tones were scheduled after the key")
         self.assertEqual(self.page.cells()[18 * 80 + 1][0], 0x0000AA, "the question showed")
+
+
+class CountTests(PageTest):
+    """The timer and the stopwatch, on the browser's own monotonic clock (the wall clock is
+    faked, and stands still)."""
+
+    def open_with(self, query):
+        self.page.open(FROZEN, url=self.page.page_url + "?" + query)
+
+    def digits(self):
+        return six_digits(self.page.cells())
+
+    def watch_digits(self, enough, timeout):
+        """Each change of the digits, in order, until `enough` of them or `timeout` seconds."""
+        seen = []
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline and not (seen and enough(seen)):
+            shown = self.digits()
+            if "?" not in shown and (not seen or seen[-1] != shown):
+                seen.append(shown)
+            time.sleep(0.05)
+        return seen
+
+    def expect_standing(self, seconds):
+        """The digits do not change for `seconds`; gives what they show."""
+        shown = self.digits()
+        self.assertEqual(self.watch_digits(lambda seen: False, seconds), [shown])
+        return shown
+
+    def test_a_timer_counts_down_and_its_tune_rings_until_a_key(self):
+        self.open_with("timer=3s")
+        self.page.click_picture()  # lets the page sound
+        seen = self.watch_digits(lambda seen: seen[-1] == "00:00:00", 8.0)
+        self.assertEqual(seen[-1:], ["00:00:00"], seen)
+        # The click may come after the first second; every second after it shows, one by one.
+        expected = ["00:00:03", "00:00:02", "00:00:01", "00:00:00"]
+        self.assertEqual(seen, expected[len(expected) - len(seen):], seen)
+        self.assertGreaterEqual(len(seen), 3, seen)
+        tones = wait_for(lambda: self.page.tones() if len(self.page.tones()) >= 3 else None, 3.0)
+        self.assertTrue(tones, f"no tune: {self.page.tones()}")
+        self.expect_tones(tones[:3], ALARM_NOTES[:3], "the timer's tune", rest=0.025)
+        # R only stops it: nothing is scheduled after it, and the digits stay at zero.
+        time.sleep(0.5)
+        self.page.press("r")
+        time.sleep(0.3)
+        stopped = self.page.script("return __tones.length")
+        self.assertEqual(self.expect_standing(4.5), "00:00:00")
+        self.assertEqual(self.page.script("return __tones.length"), stopped,
+                         "tones were scheduled after the key")
+        self.assertEqual(self.page.cells()[18 * 80 + 1][0], 0x0000AA, "the question showed")
+
+    def test_the_stopwatch_held_and_let_go_by_space_and_begun_again_by_r(self):
+        self.open_with("stopwatch")
+        seen = self.watch_digits(lambda seen: seen[-1] == "00:00:02", 6.0)
+        self.assertEqual(seen[-2:], ["00:00:01", "00:00:02"], seen)
+        self.page.press(" ")
+        time.sleep(0.3)
+        held = self.expect_standing(1.5)
+        self.assertIn(held, ("00:00:02", "00:00:03"))
+        self.page.press(" ")
+        seen = self.watch_digits(lambda seen: len(seen) >= 2, 3.0)
+        self.assertEqual(seen, [held, held[:7] + str(int(held[7]) + 1)])
+        self.page.press("R")
+        self.assertEqual(self.watch_digits(lambda seen: seen[-1] == "00:00:00", 2.0)[-1],
+                         "00:00:00")
+
+    def test_a_tap_on_the_digits_holds_the_count_and_elsewhere_asks(self):
+        self.page.set_viewport(390, 844, 3, phone=True)
+        self.open_with("timer=25m")
+        self.assertEqual(self.watch_digits(lambda seen: seen[-1] == "00:24:58", 6.0)[-1],
+                         "00:24:58")
+        self.page.tap_cell(12, 40)
+        time.sleep(0.6)  # a tap counts once no second one has come for 300 ms
+        held = self.expect_standing(1.5)
+        self.page.tap_cell(14, 5)
+        self.assertEqual(self.watch_digits(lambda seen: len(seen) >= 2, 3.0)[-1],
+                         held[:7] + str(int(held[7]) - 1))
+        # Elsewhere, the question; its seconds count as the timer's.
+        self.page.tap_cell(25, 10)
+        question = wait_for(lambda: self.page.cells()[18 * 80 + 1][0] == 0xFFFFFF, 3.0)
+        self.assertTrue(question, "no question after a tap below the digits")
+        asked = self.digits()
+        time.sleep(2.0)
+        self.page.tap_cell(12, 40)  # No
+        self.assertTrue(wait_for(lambda: self.page.cells()[18 * 80 + 1][0] == 0x0000AA, 3.0),
+                        "the question stayed")
+        back = self.digits()
+        left = int(back[3:5]) * 60 + int(back[6:8])
+        self.assertLessEqual(left, int(asked[3:5]) * 60 + int(asked[6:8]) - 2, (asked, back))
+
+    def test_a_duration_it_cannot_use_and_a_timer_with_a_stopwatch(self):
+        self.open_with("timer=soon")
+        line = wait_for(lambda: self.page.line_shown("option-line"))
+        self.assertIn("--timer takes a duration from 1s to 99:59:59, such as 90s, 25m, 1h30m or "
+                      "01:30:00, not 'soon'", line or "")
+        self.expect_face(golden("100709"), "written face without the timer")
+        self.open_with("timer=5m&stopwatch")
+        line = wait_for(lambda: self.page.line_shown("option-line"))
+        self.assertIn("--timer and --stopwatch cannot be used together", line or "")
+        self.assertTrue(wait_for(lambda: self.digits() in ("00:05:00", "00:04:59", "00:04:58")),
+                        f"not the timer: {self.digits()}")
 
 
 def picture_size(page, width, height, ratio, expected_width, rendering, phone=False):

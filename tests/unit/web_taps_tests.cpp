@@ -67,4 +67,35 @@ TEST(WebTaps, ATapIsEscOnTheClockAndAnAnswerOnTheQuestion) {
     EXPECT_EQ(keyTextForTap(shownAt(run, c.at), c.row, c.column), c.keyText);
   }
 }
+
+// With a count on the face, a tap on its digits pauses it or lets it go; anywhere else a tap asks
+// the question as ever, and the question's taps are its own.
+TEST(WebTaps, WithACountATapOnTheDigitsIsSpace) {
+  ClockOnTimeline run(clockTime(10, 0, 20, 100ms));
+  run.face.count = CountMode::stopwatch;
+  run.keepScreens();
+  run.machine.typeKeyAt(2s, "\x1b");
+  run.runClockUntil(3s);
+  const Duration clock = 1s;
+  const Duration question = 2500ms;
+  ASSERT_EQ(rowCharacters(shownAt(run, question), 19).substr(0, 23), " Are you sure? Yes  No ");
+
+  const std::vector<TapCase> cases = {
+      {"the hours' tens", clock, 12, 5, " "},
+      {"the seconds' ones, the digits' last row", clock, 16, 75, " "},
+      {"the colon", clock, 11, 27, " "},
+      {"the row above the digits", clock, 9, 40, " "},
+      {"the row below the digits", clock, 17, 40, " "},
+      {"the seconds bar", clock, 7, 40, "\x1b"},
+      {"the rule under the digits", clock, 18, 40, "\x1b"},
+      {"the Time line", clock, 1, 10, "\x1b"},
+      {"beside the picture", clock, 0, 0, "\x1b"},
+      {"question: the digits", question, 12, 30, "n"},
+      {"question: the Y", question, 19, 16, "y"},
+  };
+  for (const TapCase& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(keyTextForTap(shownAt(run, c.at), c.row, c.column, true), c.keyText);
+  }
+}
 }  // namespace
