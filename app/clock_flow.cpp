@@ -71,6 +71,16 @@ PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock) {
 
 namespace {
 enum class FlowEntry { restartWithClear, redrawFrame, passTop };
+
+// The sleep between passes. A count's seconds are due at their own instants, apart from the time
+// of day's, and end it too.
+void waitForNextPass(SpeakerClock& clock, const FaceOptions& face, const PassMemory& memory) {
+  if (face.count == CountMode::none) {
+    clock.waitForChange();
+    return;
+  }
+  clock.waitForChange(memory.count.nextTurnAfter(clock.uptime()));
+}
 }  // namespace
 
 void runClock(TextConsole& console, SpeakerClock& clock) { runClock(console, clock, {}); }
@@ -96,12 +106,7 @@ void runClock(TextConsole& console, SpeakerClock& clock, const FaceOptions& face
         break;
       case FlowEntry::passTop: {
         if (idleFirst) {
-          // A count's second is due at its own instants, apart from the time of day's.
-          if (face.count != CountMode::none) {
-            clock.waitForChange(memory.count.nextTurnAfter(clock.uptime()));
-          } else {
-            clock.waitForChange();
-          }
+          waitForNextPass(clock, face, memory);
         }
         const PassOutcome outcome = runDisplayPass(console, clock, face, memory);
         switch (outcome) {
