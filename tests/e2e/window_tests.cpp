@@ -594,3 +594,51 @@ TEST(WindowBackEnd, ShowsTheFacesOptions) {
                        {"column 80", 1, 80, {}},
                    });
 }
+
+// A count in the window: the stopwatch's seconds go on in its six digits, Space holds them and
+// lets them go again.
+TEST(WindowBackEnd, TheStopwatchHeldAndLetGoBySpace) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  WindowRun run;
+  run.arguments = {"--window", "--mute", "--stopwatch"};
+  WindowClock clock(display.name(), "@2024-03-05 17:45:30", run);
+  const std::uint32_t lightCyan = 0x55FFFF;
+  // The seconds' ones: the middle of a 2 (as of 3 to 6, 8 and 9) is a bar across, where a 0 or
+  // a 1 has none.
+  const CellInk twoOrMore = {"middle of the seconds' ones", 13, 74, {lightCyan}};
+  std::optional<Screenshot> shot = waitForInk(display.name(), twoOrMore);
+  ASSERT_TRUE(shot) << "no screenshot";
+  expectInk(*shot, {twoOrMore, {"the hours' 0, top left block", 10, 2, {lightCyan}}});
+  // What the seconds' two digits show, cell by cell.
+  const auto seconds = [](const Screenshot& picture) {
+    std::vector<std::set<std::uint32_t>> cells;
+    for (int row = 10; row <= 16; ++row) {
+      for (int column = 58; column <= 79; ++column) {
+        cells.push_back(picture.inkOfCell(row, column));
+      }
+    }
+    return cells;
+  };
+  ASSERT_TRUE(sendKey(display.name(), "space"));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const std::optional<Screenshot> held = takeScreenshot(display.name());
+  ASSERT_TRUE(held);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  const std::optional<Screenshot> stillHeld = takeScreenshot(display.name());
+  ASSERT_TRUE(stillHeld);
+  EXPECT_TRUE(seconds(*held) == seconds(*stillHeld)) << "the seconds went on while held";
+
+  ASSERT_TRUE(sendKey(display.name(), "space"));
+  bool wentOn = false;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(3);
+  while (!wentOn && Clock::now() < deadline) {
+    const std::optional<Screenshot> later = takeScreenshot(display.name());
+    wentOn = later && seconds(*later) != seconds(*held);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(wentOn) << "the seconds stood still after the second Space";
+}
