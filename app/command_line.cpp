@@ -451,7 +451,7 @@ std::string helpText() {
          "by a block a second, and a chime at the top of every hour.\n"
          "\n"
          "Options:\n"
-         "  --mute           no chime and no tones (an alarm still rings)\n"
+         "  --mute           no chime and no tones (an alarm or a timer still rings)\n"
          "  --window         show the clock in a desktop window instead of the terminal\n"
          "  --terminal       show the clock in the terminal even when a display is there\n"
          "  --fullscreen     start the window filling the screen\n"

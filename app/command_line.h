@@ -11,7 +11,7 @@
 
 // What the command line asks the clock to be.
 struct ClockOptions {
-  bool muted = false;       // --mute: the chime and the tones stay silent, not the alarm
+  bool muted = false;       // --mute: the chime and the tones stay silent, not an alarm or timer
   bool window = false;      // --window: a desktop window, even from a terminal
   bool terminal = false;    // --terminal: the terminal, even where a display is there
   bool fullscreen = false;  // --fullscreen: the window fills the screen from the start

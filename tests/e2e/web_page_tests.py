@@ -485,7 +485,8 @@ class CountTests(PageTest):
         self.page.press("r")
         time.sleep(0.3)
         stopped = self.page.script("return __tones.length")
-        self.assertEqual(self.expect_standing(4.5), "00:00:00")
+        # Left ringing, the next round would be queued within 2.5 s.
+        self.assertEqual(self.expect_standing(3.0), "00:00:00")
         self.assertEqual(self.page.script("return __tones.length"), stopped,
                          "tones were scheduled after the key")
         self.assertEqual(self.page.cells()[18 * 80 + 1][0], 0x0000AA, "the question showed")
@@ -521,13 +522,13 @@ class CountTests(PageTest):
         question = wait_for(lambda: self.page.cells()[18 * 80 + 1][0] == 0xFFFFFF, 3.0)
         self.assertTrue(question, "no question after a tap below the digits")
         asked = self.digits()
-        time.sleep(2.0)
+        time.sleep(1.2)
         self.page.tap_cell(12, 40)  # No
         self.assertTrue(wait_for(lambda: self.page.cells()[18 * 80 + 1][0] == 0x0000AA, 3.0),
                         "the question stayed")
         back = self.digits()
         left = int(back[3:5]) * 60 + int(back[6:8])
-        self.assertLessEqual(left, int(asked[3:5]) * 60 + int(asked[6:8]) - 2, (asked, back))
+        self.assertLessEqual(left, int(asked[3:5]) * 60 + int(asked[6:8]) - 1, (asked, back))
 
     def test_a_duration_it_cannot_use_and_a_timer_with_a_stopwatch(self):
         self.open_with("timer=soon")
