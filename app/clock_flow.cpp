@@ -39,7 +39,7 @@ PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock, const Face
   // The count's instant for the whole pass, so that its digits and its ringing agree.
   const Machine::Duration countedAt = counting ? clock.uptime() : Machine::Duration{};
   // Before the minute turn, so that even in the passes of second "00" a key stops the ringing,
-  // and Space and R reach the count at once.
+  // and before the count's keys, so that Space or R only stop it too.
   stopRingingForKey(console, clock, memory);
   if (counting) {
     drawBigDigits(console, decomposeTime(memory.count.takeKeys(console, countedAt)), face);

@@ -392,12 +392,13 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       return usageError(std::string("--root and ") + name + " cannot be used together");
     }
   }
-  // A screen saver is silent and ends by a key, or by its daemon: an alarm could neither sound
-  // nor be stopped there.
+  // A screen saver is silent and ends by a key, or by its daemon: an alarm or a timer's tune could
+  // neither sound nor be stopped there. (A stopwatch is silent.)
   for (const auto& [given, name] :
        {std::pair{options.root, "--root"}, std::pair{options.saver, "--saver"}}) {
-    if (options.alarm && given) {
-      return usageError(std::string("--alarm and ") + name + " cannot be used together");
+    if ((options.alarm || options.timer) && given) {
+      return usageError(std::string(options.alarm ? "--alarm and " : "--timer and ") + name +
+                        " cannot be used together");
     }
   }
   return parsed;

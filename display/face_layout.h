@@ -33,6 +33,6 @@ struct FaceLayout {
   bool dayHalf;
 };
 
-// The written layout, the 24-hour one, or, for a count (whichever the dial), the six digits of
-// the 24-hour one with hours up to 99.
+// The default face's layout, the 24-hour one, or, for a count (whichever the dial), the six digits
+// of the 24-hour one with hours up to 99.
 const FaceLayout& faceLayout(const FaceOptions& face);

@@ -152,6 +152,12 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       {{"--timer", "25m"}, runs(timerOf(std::chrono::minutes(25)))},
       {{"--ti=90s"}, runs(timerOf(std::chrono::seconds(90)))},
       {{"--stopwatch"}, runs(stopwatch())},
+      {{"--saver", "--stopwatch"},
+       [] {
+         Expected silent = runs(saver());
+         silent.options.stopwatch = true;
+         return silent;
+       }()},
       {{"--st"}, runs(stopwatch())},
       {{"--timer", "1h", "--timer", "2m"}, runs(timerOf(std::chrono::minutes(2)))},
       {{"--24-hour", "--timer", "01:30:00"},
@@ -240,6 +246,8 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       {{"--stopwatch", "--timer", "5m"},
        refused("--timer and --stopwatch cannot be used together")},
       {{"--stopwatch=yes"}, refused("--stopwatch takes no value, but was given '--stopwatch=yes'")},
+      {{"--timer", "5m", "--saver"}, refused("--timer and --saver cannot be used together")},
+      {{"-root", "--timer", "5m"}, refused("--timer and --root cannot be used together")},
       // What is quoted cannot drive the terminal.
       {{"--\x1b[2J"}, refused("unknown option '--\\e[2J'")},
       {{"\a\xff"}, refused("unexpected argument '\\a\\xff'")},

@@ -327,9 +327,9 @@ TEST(CountKeys, InSecondZeroOfTheTimeOfDayToo) {
 }
 
 TEST(CountKeys, SpaceAndRDoNothingToTheClockWithoutACount) {
-  // The written face and the 24-hour face, with and without the keys: the same screens.
+  // The default face and the 24-hour face, with and without the keys: the same screens.
   for (const HourDial dial : {HourDial::twelveHour, HourDial::twentyFourHour}) {
-    SCOPED_TRACE(dial == HourDial::twelveHour ? "written face" : "24-hour");
+    SCOPED_TRACE(dial == HourDial::twelveHour ? "default face" : "24-hour");
     std::array<std::map<Duration, std::string>, 2> screens;
     for (std::size_t withKeys = 0; withKeys < 2; ++withKeys) {
       ClockOnTimeline run(start);
