@@ -31,30 +31,6 @@ struct ClockOptions {
   bool stopwatch = false;  // --stopwatch: the big digits count up from 00:00:00
 };
 
-// The palette's 16 colours by the names --colour takes, in the palette's order.
-struct ColourName {
-  std::string_view name;
-  int colour;
-};
-inline constexpr std::array<ColourName, 16> colourNames = {{
-    {"black", 0},
-    {"blue", 1},
-    {"green", 2},
-    {"cyan", 3},
-    {"red", 4},
-    {"magenta", 5},
-    {"brown", 6},
-    {"light-grey", 7},
-    {"dark-grey", 8},
-    {"light-blue", 9},
-    {"light-green", 10},
-    {"light-cyan", 11},
-    {"light-red", 12},
-    {"light-magenta", 13},
-    {"yellow", 14},
-    {"white", 15},
-}};
-
 enum class CommandAction { run, help, version, usageError };
 
 struct CommandLine {
@@ -76,24 +52,5 @@ inline constexpr std::string_view usageLine =
 // globals, afresh each time: the same arguments always give the same outcome.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
 
-// Whether a --zone name has the form of a name in the zone database: not empty, not starting
-// with '/', and only letters, digits and "_+-/" (so no ".." among its parts). Only such a name is
-// looked for there, so that none can reach outside the database's folder.
-bool zoneNameWellFormed(std::string_view name);
-
-// The one line that says a zone is unknown; `known` says where the names come from.
-std::string unknownZoneMessage(std::string_view name, std::string_view known);
-
-// A --timer's length: "90s", "25m", "1h30m", "1h30m15s" (hours, minutes and seconds, each at
-// most once and in that order, lower case), or HH:MM:SS (the hours with one digit or two). From
-// 1 s to 99:59:59, which the six big digits can show; nothing when the text is none of these.
-// "MM:SS" is not taken: 1:30 would read as an hour and a half to some and as ninety seconds to
-// others.
-std::optional<std::chrono::seconds> timerLengthOf(std::string_view text);
-
 // What the face shows for these options.
 FaceOptions faceOptionsFor(const ClockOptions& options);
-
-// The text of --help and --version, each ending in a line end.
-std::string helpText();
-std::string versionText();

@@ -10,6 +10,8 @@
 
 #include "app/clock_flow.h"
 #include "app/command_line.h"
+#include "app/help_text.h"
+#include "app/option_values.h"
 #include "app/saver_machine.h"
 #include "display/glyphs.h"
 #include "host/signals.h"

@@ -8,6 +8,7 @@
 
 #include "app/clock_flow.h"
 #include "app/command_line.h"
+#include "app/option_values.h"
 #include "services/speaker_clock.h"
 #include "services/text_console.h"
 #include "web/web_machine.h"

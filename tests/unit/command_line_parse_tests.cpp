@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/option_values.h"
 #include "services/quoted.h"
 
 namespace {
