@@ -55,78 +55,12 @@
       : 'The clock has stopped. Press a key or click to start it again.';
   }
 
-  // The tones, as the PC's speaker made them: square waves one after another, each rising from
-  // and falling back to silence over 3 ms so that it does not click. A browser lets a page
-  // start sound only after a click, a tap or a key, so until then the tones are silent; the
-  // program keeps their timing either way.
-  const sound = {
-    audio: null,
-    queueEnd: 0,  // when the last queued tone or rest ends, in the audio clock's seconds
-    voices: new Set(),
-    level: 0.18,  // as loud as the speaker's samples, well short of full scale
-    fadeSeconds: 0.003,
-
-    allow() {
-      if (!this.audio) {
-        const AudioContext = window.AudioContext || window.webkitAudioContext;
-        if (!AudioContext) {
-          soundNote.hidden = true;
-          fitPicture();
-          return;
-        }
-        this.audio = new AudioContext();
-        this.audio.addEventListener('statechange', () => this.showNote());
-      }
-      if (this.audio.state !== 'running') {
-        this.audio.resume().then(() => this.showNote(), () => {});
-      }
-      this.showNote();
-    },
-
-    showNote() {
-      const hidden = this.audio !== null && this.audio.state === 'running';
-      if (soundNote.hidden !== hidden) {
-        soundNote.hidden = hidden;
-        fitPicture();
-      }
-    },
-
-    tone(frequency, seconds) {
-      const audio = this.audio;
-      if (!audio || audio.state !== 'running') {
-        return;
-      }
-      const start = Math.max(audio.currentTime, this.queueEnd);
-      const end = start + seconds;
-      this.queueEnd = end;
-      if (frequency <= 0) {
-        return;
-      }
-      // A tone too short for two whole fades fades over half its length at each side.
-      const fade = Math.min(this.fadeSeconds, seconds / 2);
-      const oscillator = new OscillatorNode(audio, {type: 'square', frequency});
-      const envelope = new GainNode(audio, {gain: 0});
-      envelope.gain.setValueAtTime(0, start);
-      envelope.gain.linearRampToValueAtTime(this.level, start + fade);
-      envelope.gain.setValueAtTime(this.level, end - fade);
-      envelope.gain.linearRampToValueAtTime(0, end);
-      oscillator.connect(envelope).connect(audio.destination);
-      oscillator.addEventListener('ended', () => {
-        envelope.disconnect();
-        this.voices.delete(oscillator);
-      });
-      this.voices.add(oscillator);
-      oscillator.start(start);
-      oscillator.stop(end);
-    },
-
-    silence() {
-      for (const oscillator of this.voices) {
-        oscillator.stop();
-      }
-      this.queueEnd = 0;
-    },
-  };
+  const sound = makePageSound((shown) => {
+    if (soundNote.hidden === shown) {
+      soundNote.hidden = !shown;
+      fitPicture();
+    }
+  });
 
   // Keys the clock takes are kept from the browser, which might otherwise scroll, go back or
   // start a search. The function keys and the shortcuts with Ctrl, Alt or Meta (F5, F11,
@@ -229,44 +163,7 @@
 
   let running = null;  // the page side of the program that runs, if one does
 
-  // A desk clock keeps the screen on while it shows. The browser lets a wake lock go whenever
-  // the page is hidden, so it is asked for again each time the page shows; after Y it is let go.
-  // Where there is none to be had (an older browser, a page not served securely, a refusal),
-  // the screen dims as the system sets it to.
-  const screenAwake = {
-    lock: null,
-    asking: false,
-
-    hold() {
-      if (!navigator.wakeLock || document.hidden || this.lock || this.asking) {
-        return;
-      }
-      this.asking = true;
-      navigator.wakeLock.request('screen').then((lock) => {
-        this.asking = false;
-        this.lock = lock;
-        lock.addEventListener('release', () => {
-          if (this.lock === lock) {
-            this.lock = null;
-          }
-        });
-        // The clock may have been left while the lock was on its way.
-        if (!running) {
-          this.release();
-        }
-      }, () => {
-        this.asking = false;
-      });
-    },
-
-    release() {
-      const lock = this.lock;
-      this.lock = null;
-      if (lock) {
-        lock.release().catch(() => {});
-      }
-    },
-  };
+  const screenAwake = makeScreenAwake(() => running !== null);
 
   function startClock() {
     restartLine.hidden = true;
