@@ -110,14 +110,20 @@ class Pane:
 
 class PtyClock:
     """One clock on a pty of this script's own, not drawn anywhere: each burst of its output is
-    timed as it arrives, which is when a terminal would have it to show."""
+    timed as it arrives, which is when a terminal would have it to show. The bursts are timed on
+    `timer` (the wall clock unless told otherwise); output that follows within `gap` seconds is
+    the rest of the same update, which comes within microseconds."""
 
-    def __init__(self, command, variables=""):
-        self.bursts = []  # wall time at which each burst of output began
+    def __init__(self, command, variables="", timer=time.time, gap=0.2, size=(WIDTH, HEIGHT)):
+        self.bursts = []  # when each burst of output began, on `timer`
+        self.lock = threading.Lock()
+        self.timer = timer
+        self.gap = gap
         script = clock_script(command, variables)
         self.pid, self.fd = pty.fork()
         if self.pid == 0:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", HEIGHT, WIDTH, 0, 0))
+            columns, rows = size
+            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", rows, columns, 0, 0))
             os.execv("/bin/sh", ["sh", "-c", script])
         self.thread = threading.Thread(target=self.read, daemon=True)
         self.thread.start()
@@ -129,13 +135,14 @@ class PtyClock:
                 ready, _, _ = select.select([self.fd], [], [], 1)
                 if not ready:
                     continue
-                arrived = time.time()
+                arrived = self.timer()
                 if not os.read(self.fd, 65536):
                     return
             except OSError:
                 return  # the clock has ended
-            if arrived - last > 0.2:  # the rest of one update comes within microseconds
-                self.bursts.append(arrived)
+            if arrived - last > self.gap:
+                with self.lock:
+                    self.bursts.append(arrived)
             last = arrived
 
     def delays(self, due_phase, after=0.0):

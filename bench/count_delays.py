@@ -19,17 +19,12 @@ Usage: bench/count_delays.py [--seconds N] [--binary PATH]
 """
 
 import argparse
-import fcntl
 import os
-import pty
-import select
-import signal
 import statistics
-import struct
 import sys
-import termios
-import threading
 import time
+
+from compare_clocks import PtyClock
 
 WIDTH, HEIGHT = 80, 30
 
@@ -38,36 +33,11 @@ def boot_time():
     return time.clock_gettime(time.CLOCK_BOOTTIME)
 
 
-class CountingClock:
+class CountingClock(PtyClock):
     """One clock on a pty; each burst of its output is timed on CLOCK_BOOTTIME as it arrives."""
 
     def __init__(self, binary, arguments):
-        self.bursts = []
-        self.lock = threading.Lock()
-        script = f"exec env LANG=C.UTF-8 TERM=tmux-256color TZ=UTC {binary} {arguments}"
-        self.pid, self.fd = pty.fork()
-        if self.pid == 0:
-            fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", HEIGHT, WIDTH, 0, 0))
-            os.execv("/bin/sh", ["sh", "-c", script])
-        self.thread = threading.Thread(target=self.read, daemon=True)
-        self.thread.start()
-
-    def read(self):
-        last = 0.0
-        while True:
-            try:
-                ready, _, _ = select.select([self.fd], [], [], 1)
-                if not ready:
-                    continue
-                arrived = boot_time()
-                if not os.read(self.fd, 65536):
-                    return
-            except OSError:
-                return  # the clock has ended
-            if arrived - last > 0.1:  # the rest of one update comes within microseconds
-                with self.lock:
-                    self.bursts.append(arrived)
-            last = arrived
+        super().__init__(f"{binary} {arguments}", timer=boot_time, gap=0.1, size=(WIDTH, HEIGHT))
 
     def send(self, data):
         sent = boot_time()
@@ -80,15 +50,6 @@ class CountingClock:
                 if line.startswith("voluntary_ctxt_switches:"):
                     return int(line.split()[1])
         return 0
-
-    def close(self):
-        try:
-            os.kill(self.pid, signal.SIGTERM)
-            os.waitpid(self.pid, 0)
-        except OSError:
-            pass
-        self.thread.join(2)
-        os.close(self.fd)
 
 
 def wait_for_wall_second():
