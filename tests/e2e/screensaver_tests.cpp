@@ -249,7 +249,7 @@ class XscreensaverDaemon {
       // would leave its shared memory closed to the user.
       std::vector<std::string> command = {"env", "-i"};
       command.insert(command.end(), environment.begin(), environment.end());
-      command.insert(command.end(), {"xscreensaver", "-no-splash"});
+      command.insert(command.end(), {"xscreensaver", "-no-splash", "-verbose"});
       execProgram(asUser(command));
     }
   }
@@ -337,13 +337,17 @@ TEST(Screensaver, TheRealXscreensaverRunsItAsItsHack) {
   const SaverHome home(user, group);
   ASSERT_TRUE(home.made());
   // Only the clock's time is faked; the daemon's runs on as it is.
-  XscreensaverDaemon daemon(
-      home,
-      {"HOME=" + home.home(), "PATH=" + home.bin() + ":/usr/bin:/bin", "DISPLAY=" + display.name(),
-       "TZ=UTC", "LD_PRELOAD=" + fakeTimeLibrary(), "FAKETIME_ONLY_CMDS=blockclock",
-       "FAKETIME=@2024-03-05 16:59:52", "FAKETIME_DONT_FAKE_MONOTONIC=1", "SDL_AUDIODRIVER=disk",
-       "SDL_DISKAUDIOFILE=" + home.audio(), "ASAN_OPTIONS=" + sanitizerOptions()},
-      user, group);
+  const std::vector<std::string> environment = {"HOME=" + home.home(),
+                                                "PATH=" + home.bin() + ":/usr/bin:/bin",
+                                                "DISPLAY=" + display.name(),
+                                                "TZ=UTC",
+                                                "LD_PRELOAD=" + fakeTimeLibrary(),
+                                                "FAKETIME_ONLY_CMDS=blockclock",
+                                                "FAKETIME=@2024-03-05 16:59:52",
+                                                "FAKETIME_DONT_FAKE_MONOTONIC=1",
+                                                "SDL_AUDIODRIVER=disk",
+                                                "SDL_DISKAUDIOFILE=" + home.audio(),
+                                                "ASAN_OPTIONS=" + sanitizerOptions()};
   const auto waitUntil = [](const std::function<bool()>& condition,
                             std::chrono::milliseconds timeout) {
     const Clock::time_point deadline = Clock::now() + timeout;
@@ -352,10 +356,24 @@ TEST(Screensaver, TheRealXscreensaverRunsItAsItsHack) {
     }
     return condition();
   };
-  ASSERT_TRUE(waitUntil([&] { return daemon.command(display.name(), "-version"); }, 20s))
-      << "the daemon did not answer; it " << daemon.state() << " and said:\n"
-      << home.daemonLog();
-  ASSERT_TRUE(daemon.command(display.name(), "-activate"));
+  // On a busy machine the daemon has now and then ended at its start, with status 1 and not a
+  // word, before the clock was any part of it: such a start is tried once more.
+  std::optional<XscreensaverDaemon> daemon;
+  std::string firstTry;
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    daemon.emplace(home, environment, user, group);
+    if (waitUntil([&] { return daemon->command(display.name(), "-version"); }, 20s) ||
+        daemon->state() == "still runs") {
+      break;
+    }
+    firstTry = "a first start " + daemon->state() + " and said:\n" + home.daemonLog();
+    daemon.reset();
+  }
+  ASSERT_TRUE(daemon && daemon->command(display.name(), "-version"))
+      << "the daemon did not answer; it " << (daemon ? daemon->state() : "did not start")
+      << " and said:\n"
+      << home.daemonLog() << firstTry;
+  ASSERT_TRUE(daemon->command(display.name(), "-activate"));
 
   std::vector<std::pair<int, int>> places;
   const auto seen = [&](std::pair<int, int> place) {
@@ -383,8 +401,10 @@ TEST(Screensaver, TheRealXscreensaverRunsItAsItsHack) {
       << "the clock made a sound";
 
   const std::vector<pid_t> hacks = processesRunning(home.program());
-  ASSERT_EQ(hacks.size(), 1u) << "the clock is not running under the daemon";
-  ASSERT_TRUE(daemon.command(display.name(), "-deactivate"));
+  ASSERT_EQ(hacks.size(), 1u) << "the clock is not running under the daemon, which said:\n"
+                              << home.daemonLog();
+  ASSERT_TRUE(daemon->command(display.name(), "-deactivate"));
   EXPECT_TRUE(waitUntil([&] { return !processRunning(hacks.front()); }, 5s))
-      << "the clock still runs after the daemon stopped the screensaver";
+      << "the clock still runs after the daemon stopped the screensaver; the daemon said:\n"
+      << home.daemonLog();
 }
