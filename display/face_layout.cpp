@@ -10,27 +10,12 @@ constexpr std::array<std::string_view, 10> upToNine = {"0", "1", "2", "3", "4",
                                                        "5", "6", "7", "8", "9"};
 
 std::string hour12Text(const TimeReading& reading) { return std::to_string(reading.hour12); }
-// A digit of the 24-hour hour; an hour outside 0 to 23 matches no key.
-std::string hourTensText(const TimeReading& reading) {
-  return reading.hour24 >= 0 && reading.hour24 <= 23
-             ? std::string(1, static_cast<char>('0' + reading.hour24 / 10))
-             : std::string();
-}
-std::string hourOnesText(const TimeReading& reading) {
-  return reading.hour24 >= 0 && reading.hour24 <= 23
-             ? std::string(1, static_cast<char>('0' + reading.hour24 % 10))
-             : std::string();
-}
-// A digit of a count's hours, 00 to 99; the count's text is read as a time text, so its hours
-// are `hour24`.
-std::string countHourTensText(const TimeReading& reading) {
-  return reading.hour24 >= 0 && reading.hour24 <= 99
-             ? std::string(1, static_cast<char>('0' + reading.hour24 / 10))
-             : std::string();
-}
-std::string countHourOnesText(const TimeReading& reading) {
-  return reading.hour24 >= 0 && reading.hour24 <= 99
-             ? std::string(1, static_cast<char>('0' + reading.hour24 % 10))
+// A digit of a two-digit hour that runs to `last` (23 on the dial, 99 for a count's hours, which
+// are read as a time text's too); an hour outside 0 to `last` matches no key.
+template <int last, int place>
+std::string hourDigitText(const TimeReading& reading) {
+  return reading.hour24 >= 0 && reading.hour24 <= last
+             ? std::string(1, static_cast<char>('0' + reading.hour24 / place % 10))
              : std::string();
 }
 std::string minuteTensText(const TimeReading& reading) { return reading.minuteTens; }
@@ -53,8 +38,8 @@ constexpr std::array<BigField, 5> twelveHourFields = {{
 // a margin of 1 at each side fill the 80 exactly, so the row is centred and evenly spaced.
 // value, glyph set, keys, left, right
 constexpr std::array<BigField, 6> twentyFourHourFields = {{
-    {hourTensText, GlyphSet::digits, upToTwo, 2, 11},
-    {hourOnesText, GlyphSet::digits, upToNine, 14, 23},
+    {hourDigitText<23, 10>, GlyphSet::digits, upToTwo, 2, 11},
+    {hourDigitText<23, 1>, GlyphSet::digits, upToNine, 14, 23},
     {minuteTensText, GlyphSet::digits, upToFive, 30, 39},
     {minuteOnesText, GlyphSet::digits, upToNine, 42, 51},
     {secondTensText, GlyphSet::digits, upToFive, 58, 67},
@@ -64,8 +49,8 @@ constexpr std::array<BigField, 6> twentyFourHourFields = {{
 // A count in the same places, its hours running to 99.
 // value, glyph set, keys, left, right
 constexpr std::array<BigField, 6> countFields = {{
-    {countHourTensText, GlyphSet::digits, upToNine, 2, 11},
-    {countHourOnesText, GlyphSet::digits, upToNine, 14, 23},
+    {hourDigitText<99, 10>, GlyphSet::digits, upToNine, 2, 11},
+    {hourDigitText<99, 1>, GlyphSet::digits, upToNine, 14, 23},
     {minuteTensText, GlyphSet::digits, upToFive, 30, 39},
     {minuteOnesText, GlyphSet::digits, upToNine, 42, 51},
     {secondTensText, GlyphSet::digits, upToFive, 58, 67},

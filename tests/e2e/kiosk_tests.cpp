@@ -30,6 +30,27 @@ const std::vector<KioskCase> kioskCases = {
     {"--fullscreen", {"--window", "--mute", "--fullscreen"}, ""},
     {"F11", {"--window", "--mute"}, "F11"},
 };
+
+// Waits for the clock's window, then takes the case's own way into full screen: none for
+// --fullscreen, the key for F11.
+testing::AssertionResult windowShownAndKeySent(const std::string& display, const KioskCase& c) {
+  if (clockWindow(display).empty()) {
+    return testing::AssertionFailure() << "no clock window";
+  }
+  if (*c.key != '\0' && !sendKey(display, c.key)) {
+    return testing::AssertionFailure() << "could not send " << c.key;
+  }
+  return testing::AssertionSuccess();
+}
+
+// Whether the X server's own screensaver comes on within five seconds.
+bool screenSaverComesOn(XClient& server) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (!server.screenSaverOn() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  return server.screenSaverOn();
+}
 }  // namespace
 
 // With no window manager nobody carries out a request for fullscreen: the window covers the
@@ -48,10 +69,7 @@ TEST(Kiosk, FullscreenAndF11FillTheScreenWithoutAWindowManager) {
     WindowRun run;
     run.arguments = c.arguments;
     WindowClock clock(display.name(), "2024-03-05 17:45:37", run);
-    ASSERT_FALSE(clockWindow(display.name()).empty());
-    if (*c.key != '\0') {
-      ASSERT_TRUE(sendKey(display.name(), c.key));
-    }
+    ASSERT_TRUE(windowShownAndKeySent(display.name(), c));
     EXPECT_TRUE(waitForWindowSize(display.name(), "1920x1080+0+0"));
     EXPECT_EQ(waitForPicture(display.name(), twice, 320, 60), "");
 
@@ -77,10 +95,7 @@ TEST(Kiosk, FullscreenFillsTheFirstOfTwoMonitors) {
     WindowRun run;
     run.arguments = c.arguments;
     WindowClock clock(display.name(), "2024-03-05 17:45:37", run);
-    ASSERT_FALSE(clockWindow(display.name()).empty());
-    if (*c.key != '\0') {
-      ASSERT_TRUE(sendKey(display.name(), c.key));
-    }
+    ASSERT_TRUE(windowShownAndKeySent(display.name(), c));
     EXPECT_TRUE(waitForWindowSize(display.name(), "1280x1024+0+0"));
     EXPECT_EQ(waitForPicture(display.name(), twice, 0, 32), "");
   }
@@ -100,22 +115,15 @@ TEST(Kiosk, TheScreensaverWaitsOnlyWhileTheWindowFillsTheScreen) {
   server.setScreenSaverTimeout(1);
   WindowClock clock(display.name(), "@2024-03-05 17:45:37");
   ASSERT_FALSE(clockWindow(display.name()).empty());
-  const auto comesOn = [&] {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (!server.screenSaverOn() && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(50ms);
-    }
-    return server.screenSaverOn();
-  };
 
-  EXPECT_TRUE(comesOn()) << "in a window";
+  EXPECT_TRUE(screenSaverComesOn(server)) << "in a window";
   ASSERT_TRUE(sendKey(display.name(), "F11"));
   ASSERT_TRUE(waitForWindowSize(display.name(), "1280x1024+0+0"));
   // Twice the screensaver's time without input.
   std::this_thread::sleep_for(2500ms);
   EXPECT_FALSE(server.screenSaverOn()) << "full screen";
   ASSERT_TRUE(sendKey(display.name(), "F11"));
-  EXPECT_TRUE(comesOn()) << "back in a window";
+  EXPECT_TRUE(screenSaverComesOn(server)) << "back in a window";
 }
 
 // A clock that is the screen saver (--saver), started by xss-lock, say, when the screensaver came
@@ -133,9 +141,5 @@ TEST(Kiosk, AScreenSaverFillingTheScreenLeavesTheScreensaverOn) {
   run.arguments = {"--window", "--fullscreen", "--saver"};
   WindowClock clock(display.name(), "@2024-03-05 17:45:37", run);
   ASSERT_TRUE(waitForWindowSize(display.name(), "1280x1024+0+0"));
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (!server.screenSaverOn() && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_TRUE(server.screenSaverOn());
+  EXPECT_TRUE(screenSaverComesOn(server));
 }
