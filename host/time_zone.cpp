@@ -16,8 +16,14 @@ std::string zoneDatabaseFolder() {
 
 bool zoneInDatabase(const std::string& name) {
   const std::string path = zoneDatabaseFolder() + "/" + name;
-  // Opened without following the last link's target into a fifo or a device: a regular file is
-  // asked of what was opened, not of the name, so nothing can be swapped in between.
+  // TZDIR may name any folder (/dev, say): the name is looked at first, so that no device or pipe
+  // is opened at all (opening some does something: a tape rewinds), and the open file once more,
+  // since the name may have been replaced in between. Without blocking, a pipe put there
+  // meanwhile opens at once and is refused in turn.
+  struct stat named {};
+  if (stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) {
+    return false;
+  }
   const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (file < 0) {
     return false;

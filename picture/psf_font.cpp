@@ -332,7 +332,7 @@ std::optional<PsfFont> loadPsfFontFile(const std::string& path, std::string& err
   const std::string shown = quotedForMessage(path);
   // Only a regular file is read: a named pipe would wait for a writer, or for a silent writer's
   // data, for ever, and a device gives endless bytes or none. The path is looked at before it is
-  // opened, so that no device is ever opened (opening some does something: a tape rewinds), and
+  // opened, so that a device named is not opened (opening some does something: a tape rewinds), and
   // the open file once more, since the path may have been replaced in between. Without blocking,
   // a named pipe put there meanwhile opens at once and is refused in turn.
   struct stat status {};

@@ -172,6 +172,15 @@ bool TerminalMachine::start(std::string& error) {
   const sigset_t signals = signalsMeaning(
       {SignalMeaning::ends, SignalMeaning::resizes, SignalMeaning::stops, SignalMeaning::resumes});
   signalFd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+  if (signalFd_ < 0) {
+    // Every one of these signals is blocked for the wait to read: without the descriptor the
+    // clock could neither be ended nor follow a resize.
+    error = errno == EMFILE || errno == ENFILE
+                ? std::string("out of file descriptors (the limit of open files is too low)")
+                : "cannot watch for signals: " + std::string(std::strerror(errno));
+    restore();
+    return false;
+  }
   handleResize();
   return true;
 }
@@ -304,7 +313,9 @@ void TerminalMachine::handleSignal() {
       case SignalMeaning::resumes:
         // A continue that no stop of the clock's own came before, after a SIGSTOP (which
         // cannot be caught) say: whoever had the terminal meanwhile may have changed it. It is
-        // given back, and taken again whole before the next present.
+        // given back, and taken again whole before the next present. The settings it goes back
+        // to stay those it found: whether the terminal still holds the clock's own or a stty of
+        // the user's cannot be told.
         if (held_) {
           giveBackTerminal(false);
         }

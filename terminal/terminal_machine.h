@@ -85,8 +85,8 @@ class TerminalMachine : public Machine {
   // Whether the terminal is the clock's: false once given back for a stop, until taken again.
   bool held_ = false;
   // The terminal's settings before the clock took it (for a fault's handler too), and what
-  // undoes the clock's screen. The user may change the settings while the clock is stopped
-  // (stty): they are read again when it takes the terminal back.
+  // undoes the clock's screen. The user may change the settings while the clock is stopped by
+  // SIGTSTP (stty): they are read again when it takes the terminal back.
   termios shellSettings_{};
   bool shellSettingsKnown_ = false;
   bool shellSettingsChanged_ = false;

@@ -288,7 +288,8 @@ bool WindowMachine::handleEvent(const SDL_Event& event) {
       const bool alt = (event.key.keysym.mod & KMOD_ALT) != 0;
       // F11 and Alt+Enter belong to the window and never reach the clock. Whether it fills the
       // screen is read from the window, not kept: the window manager may have changed it.
-      if (keycode == SDLK_F11 || (alt && (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER))) {
+      if (!windowKeysAreKeys_ &&
+          (keycode == SDLK_F11 || (alt && (keycode == SDLK_RETURN || keycode == SDLK_KP_ENTER)))) {
         if (event.key.repeat == 0) {
           setFullscreen((SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) == 0);
         }

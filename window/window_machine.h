@@ -69,7 +69,8 @@ class WindowMachine : public Machine {
       : console_(console),
         glyphs_(options.glyphs),
         screensaver_(options.screensaver),
-        holdsOffScreenSaver_(!options.isScreenSaver) {}
+        holdsOffScreenSaver_(!options.isScreenSaver),
+        windowKeysAreKeys_(options.isScreenSaver) {}
   bool start(const WindowOptions& options, std::string& error);
   bool openWindow(const WindowOptions& options, std::string& error);
   bool openSaverWindow(std::string& error);
@@ -94,6 +95,8 @@ class WindowMachine : public Machine {
   CellGlyphs glyphs_;
   const bool screensaver_;
   const bool holdsOffScreenSaver_;  // while it fills the screen
+  // F11 and Alt+Enter reach the clock as any other key: a screen saver ends on every key.
+  const bool windowKeysAreKeys_;
   // Where the window stood and how large it was before it went full screen, to go back to.
   struct Place {
     int x, y, width, height;

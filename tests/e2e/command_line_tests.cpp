@@ -209,6 +209,11 @@ TEST(ClockMessages, ArgumentsAndConditionsToStatusAndOutput) {
        "blockclock: out of file descriptors (the limit of open files is too low)\n",
        {},
        true},
+      // The clock blocks its signals to read them from a descriptor: without one it could be
+      // neither ended nor resized, and it does not start.
+      {"no descriptor for the signals", Place::terminal,
+       "LD_PRELOAD=" + shellQuote(BLOCKCLOCK_NO_SIGNALFD) + " exec $CLOCK --mute", 1, "",
+       "blockclock: cannot watch for signals: Cannot allocate memory\n"},
       {"LINES too large", Place::terminal, "LINES=100000 exec $CLOCK --mute", 1, "",
        "blockclock: cannot use a terminal of 80x100000 (from LINES): at most 32767 columns and "
        "rows\n"},

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -142,4 +143,23 @@ TEST(Kiosk, AScreenSaverFillingTheScreenLeavesTheScreensaverOn) {
   WindowClock clock(display.name(), "@2024-03-05 17:45:37", run);
   ASSERT_TRUE(waitForWindowSize(display.name(), "1280x1024+0+0"));
   EXPECT_TRUE(screenSaverComesOn(server));
+}
+
+// The same screen saver ends on any key with status 0, the window's own keys among them: F11 and
+// Alt+Enter end it rather than take it out of full screen.
+TEST(Kiosk, AScreenSaverEndsOnAnyKeyTheWindowsOwnToo) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  for (const char* key : {"x", "F11", "alt+Return"}) {
+    SCOPED_TRACE(key);
+    const VirtualDisplay display("1280x1024x24");
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    WindowRun run;
+    run.arguments = {"--window", "--fullscreen", "--saver"};
+    WindowClock clock(display.name(), "@2024-03-05 17:45:37", run);
+    ASSERT_TRUE(waitForWindowSize(display.name(), "1280x1024+0+0"));
+    ASSERT_TRUE(sendKey(display.name(), key));
+    EXPECT_EQ(clock.waitForEnd(3s), std::optional<int>(0));
+  }
 }

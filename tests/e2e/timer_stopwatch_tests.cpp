@@ -107,23 +107,30 @@ TEST_F(CountOnFakeTime, TheStopwatchCountsUpAndSpaceHoldsItAndLetsItGo) {
   EXPECT_LT(took, 4500ms);
 
   ASSERT_TRUE(session.sendKeys({"Space"}));
-  // Held: once it stands, it stands for two seconds.
-  std::this_thread::sleep_for(300ms);
-  const std::string held = sixDigitsOf(session.captureGrid());
+  // Held: the digits may step once more while the key is on its way; then they stand for two
+  // seconds, which a running count never does.
+  const auto heldFrom = SteadyClock::now();
   const std::vector<Seen> whileHeld = watchDigits(
-      session, [](const std::vector<Seen>&) { return false; }, 2s);
-  EXPECT_EQ(digitsOf(whileHeld), std::vector<std::string>{held});
+      session, [](const std::vector<Seen>&) { return false; }, 3500ms);
+  ASSERT_FALSE(whileHeld.empty());
+  EXPECT_LE(whileHeld.size(), 2U) << session.lastCapture();
+  EXPECT_LE(whileHeld.back().at - heldFrom, 1500ms) << "the digits went on after Space";
+  const std::string held = whileHeld.back().digits;
   EXPECT_GE(held, "00:00:03");
   EXPECT_LE(held, "00:00:05");
 
   ASSERT_TRUE(session.sendKeys({"Space"}));
-  const std::vector<Seen> onAgain = watchDigits(
-      session, [](const std::vector<Seen>& so) { return so.size() >= 3; }, 5s);
   std::string next = held;
   next[7] = static_cast<char>(next[7] + 1);
   std::string afterNext = next;
   afterNext[7] = static_cast<char>(afterNext[7] + 1);
-  EXPECT_EQ(digitsOf(onAgain), (std::vector<std::string>{held, next, afterNext}));
+  std::vector<std::string> onAgain = digitsOf(watchDigits(
+      session, [&](const std::vector<Seen>& so) { return so.back().digits == afterNext; }, 5s));
+  // Let go part-way into a second, the count may show its next second before the first look.
+  if (!onAgain.empty() && onAgain.front() == held) {
+    onAgain.erase(onAgain.begin());
+  }
+  EXPECT_EQ(onAgain, (std::vector<std::string>{next, afterNext}));
   EXPECT_EQ(session.captureGrid().rowCharacters(19).substr(1, 17), "Press Esc to exit");
 }
 

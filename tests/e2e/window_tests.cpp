@@ -16,6 +16,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "picture/console_picture.h"
@@ -624,13 +625,18 @@ TEST(WindowBackEnd, TheStopwatchHeldAndLetGoBySpace) {
     return cells;
   };
   ASSERT_TRUE(sendKey(display.name(), "space"));
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  const std::optional<Screenshot> held = takeScreenshot(display.name());
-  ASSERT_TRUE(held);
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  const std::optional<Screenshot> stillHeld = takeScreenshot(display.name());
-  ASSERT_TRUE(stillHeld);
-  EXPECT_TRUE(seconds(*held) == seconds(*stillHeld)) << "the seconds went on while held";
+  // Held: however long the key takes to arrive, two looks more than a second apart then find the
+  // same seconds, which a running count never shows.
+  std::optional<Screenshot> held = takeScreenshot(display.name());
+  bool stood = false;
+  const Clock::time_point holdDeadline = Clock::now() + std::chrono::seconds(6);
+  while (held && !stood && Clock::now() < holdDeadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    std::optional<Screenshot> later = takeScreenshot(display.name());
+    stood = later && seconds(*held) == seconds(*later);
+    held = std::move(later);
+  }
+  ASSERT_TRUE(stood) << "the seconds went on after Space";
 
   ASSERT_TRUE(sendKey(display.name(), "space"));
   bool wentOn = false;
