@@ -102,6 +102,26 @@ class PageTest(unittest.TestCase):
             self.fail(f"the canvas does not show the {name}:\n{differences}")
         return time.monotonic()
 
+    def expect_faces_in_turn(self, faces, timeout=6.0):
+        """Each of `faces`, (face, name) pairs, was shown in this order since the page opened, as
+        the page wrote its pictures down: however late a look at the canvas would come."""
+        frames = []
+        unseen = faces
+
+        def all_seen():
+            nonlocal frames, unseen
+            frames += self.page.frames_since(len(frames))
+            unseen = faces
+            for frame in frames:
+                if unseen and face_differences(frame, unseen[0][0], BOOK, range(1, 31)) == "":
+                    unseen = unseen[1:]
+            return not unseen
+
+        if not wait_for(all_seen, timeout):
+            face, name = unseen[0]
+            last = face_differences(frames[-1], face, BOOK, range(1, 31)) if frames else ""
+            self.fail(f"the page did not show the {name} in its turn; the last picture:\n{last}")
+
     def expect_tones(self, tones, expected, what, rest=0.0):
         """The tones, in order, have the frequencies and lengths expected, each starting `rest`
         seconds after the one before it ends."""
@@ -143,8 +163,8 @@ class FaceTests(PageTest):
         self.page.click_picture()
         self.assertTrue(wait_for(lambda: self.page.line_shown("sound-note") is None),
                         "the note about sound stays after a click")
-        self.expect_face(golden("095959"), "face of 09:59:59", timeout=3.0)
-        self.expect_face(golden("100000"), "face of 10:00:00 with the bar emptied", timeout=3.0)
+        self.expect_faces_in_turn([(golden("095959"), "face of 09:59:59"),
+                                   (golden("100000"), "face of 10:00:00 with the bar emptied")])
         time.sleep(1.5)  # the chime, and a second one if a pass starts again within 10:00:00
 
         tones = self.page.tones()
@@ -204,7 +224,7 @@ class FaceTests(PageTest):
         # The hour turns before anyone touched the page: the chime keeps its time unheard, and
         # the note stays.
         self.page.open((2026, 12, 22, 9, 59, 59, 0), frozen=False)
-        self.expect_face(golden("100000"), "face of 10:00:00 with the bar emptied", timeout=3.0)
+        self.expect_faces_in_turn([(golden("100000"), "face of 10:00:00 with the bar emptied")])
         time.sleep(1.0)
         self.assertEqual(self.page.tones(), [])
         self.assertEqual(self.page.line_shown("sound-note"), SOUND_NOTE)
@@ -452,13 +472,20 @@ class CountTests(PageTest):
         return six_digits(self.page.cells())
 
     def watch_digits(self, enough, timeout):
-        """Each change of the digits, in order, until `enough` of them or `timeout` seconds."""
+        """Each change of the digits, in order, from what they show now, until `enough` of them
+        or `timeout` seconds: read from the pictures the page wrote down, so that none is missed
+        between two looks."""
         seen = []
+        next_frame = max(self.page.frame_count() - 1, 0)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline and not (seen and enough(seen)):
-            shown = self.digits()
-            if "?" not in shown and (not seen or seen[-1] != shown):
-                seen.append(shown)
+            for frame in self.page.frames_since(next_frame):
+                next_frame += 1
+                shown = six_digits(frame)
+                if "?" not in shown and (not seen or seen[-1] != shown):
+                    seen.append(shown)
+                    if enough(seen):
+                        break
             time.sleep(0.05)
         return seen
 

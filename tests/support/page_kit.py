@@ -122,30 +122,64 @@ WAKE_LOCK_RECORDER = """
 # Each cell of the 640x480 canvas as [ink, rows]: the one colour of its lit pixels as 0xRRGGBB
 # (-1 when none is lit, -2 when they differ), and its 16 pixel rows as 32 hex digits, the
 # leftmost pixel in the top bit of each row.
-READ_CELLS = """
-const canvas = document.getElementById('picture');
-const data = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
-const cells = [];
-for (let row = 0; row < 30; ++row) {
-  for (let column = 0; column < 80; ++column) {
-    let ink = -1;
-    let rows = '';
-    for (let y = 0; y < 16; ++y) {
-      let bits = 0;
-      for (let x = 0; x < 8; ++x) {
-        const i = ((row * 16 + y) * 640 + column * 8 + x) * 4;
-        const rgb = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
-        if (rgb !== 0) {
-          bits |= 0x80 >> x;
-          ink = ink === -1 || ink === rgb ? rgb : -2;
+# The picture's cells as the page's canvas holds them, one [ink, rows] a cell, row by row: the one
+# colour the cell's lit pixels share (-1 with none lit, -2 with several), and its 16 pixel rows as
+# two hex digits each.
+CELLS_OF_CANVAS = """
+function cellsOfCanvas(canvas) {
+  const data = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
+  const cells = [];
+  for (let row = 0; row < 30; ++row) {
+    for (let column = 0; column < 80; ++column) {
+      let ink = -1;
+      let rows = '';
+      for (let y = 0; y < 16; ++y) {
+        let bits = 0;
+        for (let x = 0; x < 8; ++x) {
+          const i = ((row * 16 + y) * 640 + column * 8 + x) * 4;
+          const rgb = (data[i] << 16) | (data[i + 1] << 8) | data[i + 2];
+          if (rgb !== 0) {
+            bits |= 0x80 >> x;
+            ink = ink === -1 || ink === rgb ? rgb : -2;
+          }
         }
+        rows += bits.toString(16).padStart(2, '0');
       }
-      rows += bits.toString(16).padStart(2, '0');
+      cells.push([ink, rows]);
     }
-    cells.push([ink, rows]);
   }
+  return cells;
 }
-return cells;
+"""
+
+READ_CELLS = CELLS_OF_CANVAS + """
+return cellsOfCanvas(document.getElementById('picture'));
+"""
+
+# Writes down every picture the page shows, once its drawing of a pass is done (the program puts
+# all of a pass's pixels before it waits): a look at the canvas now and then can miss a face that
+# stands for one second on a busy machine. Each is kept as one text, "ink rows" a cell joined by
+# ";", and only when it differs from the one before.
+FRAME_RECORDER = "(() => {" + CELLS_OF_CANVAS + """
+  const frames = [];
+  let due = false;
+  const put = CanvasRenderingContext2D.prototype.putImageData;
+  CanvasRenderingContext2D.prototype.putImageData = function () {
+    const result = put.apply(this, arguments);
+    if (!due && this.canvas.id === 'picture') {
+      due = true;
+      queueMicrotask(() => {
+        due = false;
+        const text = cellsOfCanvas(this.canvas).map(([ink, rows]) => `${ink} ${rows}`).join(';');
+        if (frames.length === 0 || frames[frames.length - 1] !== text) {
+          frames.push(text);
+        }
+      });
+    }
+    return result;
+  };
+  Object.defineProperty(globalThis, '__frames', {value: frames});
+})();
 """
 
 # A screenshot (a PNG, base64) decoded by the page itself, as rows of [red, green, blue] of the
@@ -181,7 +215,7 @@ def clock_scripts(moment, frozen, wake_lock):
     year, month, *rest = moment
     parts = [year, month - 1, *rest]
     scripts = [FAKE_CLOCK % {"parts": parts, "frozen": "true" if frozen else "false"},
-               TONE_RECORDER]
+               TONE_RECORDER, FRAME_RECORDER]
     return scripts if wake_lock == "real" else scripts + [WAKE_LOCK_RECORDER]
 
 
@@ -197,6 +231,16 @@ class BrowserPage:
 
     def cells(self):
         return self.script(READ_CELLS)
+
+    def frame_count(self):
+        return self.script("return __frames.length")
+
+    def frames_since(self, first):
+        """The pictures shown since the `first` one written down (0: since the page opened), in
+        order, each as cells()."""
+        texts = self.script("return __frames.slice(arguments[0])", first)
+        return [[[int(ink), rows] for ink, rows in (cell.split(" ") for cell in text.split(";"))]
+                for text in texts]
 
     def tones(self):
         return self.script("return __tones")
