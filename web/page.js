@@ -26,7 +26,7 @@
     const lineHeight = [soundNote, restartLine, optionLine].filter((line) => !line.hidden)
         .reduce((height, line) => height + line.getBoundingClientRect().height, 0);
     const width = window.innerWidth * ratio;
-    const height = (window.innerHeight - 2 * lineHeight) * ratio;
+    const height = (window.innerHeight - lineHeight) * ratio;
     const fits = Math.max(Math.min(width / pictureWidth, height / pictureHeight), 0.1);
     const whole = Math.floor(fits);
     const scale = whole >= 1 && whole >= 0.9 * fits ? whole : fits;
@@ -150,13 +150,16 @@
 
   // The clock's options, from the page's address as a command line would give them:
   // index.html?24-hour&date&zone=Asia/Tokyo&colour=yellow&alarm=07:30, or ?timer=25m or
-  // ?stopwatch. The clock itself says which values it cannot use.
+  // ?stopwatch. The clock itself says which values it cannot use. As on a command line, the
+  // last of an option given twice holds. A value's NUL (%00) would end the program's text of it
+  // early, and a value cut short could be a good one: it is passed as U+FFFD, which no good
+  // value holds.
   const optionNames = ['24-hour', 'date', 'zone', 'colour', 'alarm', 'timer', 'stopwatch'];
   const switches = new Set(['24-hour', 'date', 'stopwatch']);
   function clockArguments() {
     const query = new URLSearchParams(window.location.search);
     return optionNames.filter((name) => query.has(name)).map((name) => {
-      const value = query.get(name);
+      const value = query.getAll(name).at(-1).replaceAll('\0', '\uFFFD');
       return switches.has(name) && value === '' ? `--${name}` : `--${name}=${value}`;
     });
   }

@@ -116,10 +116,13 @@ bool WindowMachine::start(const WindowOptions& options, std::string& error) {
     error = cannot + SDL_GetError();
     return false;
   }
-  // The pointer means nothing to the clock; its events would only wake the wait.
+  // The pointer means nothing to the clock; its events would only wake the wait. A screen
+  // saver's click is the one exception: it ends the saver as a key does.
   for (const Uint32 ignored : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
                                SDL_MOUSEWHEEL, SDL_KEYUP, SDL_TEXTEDITING}) {
-    SDL_EventState(ignored, SDL_IGNORE);
+    if (ignored != SDL_MOUSEBUTTONDOWN || !windowKeysAreKeys_) {
+      SDL_EventState(ignored, SDL_IGNORE);
+    }
   }
   // A screensaver's keys are the daemon's: they wake the screen, and the daemon ends the clock.
   if (!screensaver_) {
@@ -305,6 +308,10 @@ bool WindowMachine::handleEvent(const SDL_Event& event) {
       pushKey(std::move(key));
       return true;
     }
+    case SDL_MOUSEBUTTONDOWN:
+      // Only a screen saver hears it (the other windows ignore the pointer): as Esc.
+      pushKey(std::string(1, static_cast<char>(escCode)));
+      return true;
     case SDL_TEXTINPUT: {
       if (dropNextText_) {
         dropNextText_ = false;

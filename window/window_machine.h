@@ -95,7 +95,8 @@ class WindowMachine : public Machine {
   CellGlyphs glyphs_;
   const bool screensaver_;
   const bool holdsOffScreenSaver_;  // while it fills the screen
-  // F11 and Alt+Enter reach the clock as any other key: a screen saver ends on every key.
+  // F11 and Alt+Enter reach the clock as any other key, and a click as a key: a screen saver
+  // ends on every key and every click.
   const bool windowKeysAreKeys_;
   // Where the window stood and how large it was before it went full screen, to go back to.
   struct Place {

@@ -146,12 +146,12 @@ TEST(Kiosk, AScreenSaverFillingTheScreenLeavesTheScreensaverOn) {
 }
 
 // The same screen saver ends on any key with status 0, the window's own keys among them: F11 and
-// Alt+Enter end it rather than take it out of full screen.
+// Alt+Enter end it rather than take it out of full screen. A click ends it too.
 TEST(Kiosk, AScreenSaverEndsOnAnyKeyTheWindowsOwnToo) {
   if (const std::string why = whyNoWindowTests(); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  for (const char* key : {"x", "F11", "alt+Return"}) {
+  for (const char* key : {"x", "F11", "alt+Return", "click"}) {
     SCOPED_TRACE(key);
     const VirtualDisplay display("1280x1024x24");
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
@@ -159,7 +159,18 @@ TEST(Kiosk, AScreenSaverEndsOnAnyKeyTheWindowsOwnToo) {
     run.arguments = {"--window", "--fullscreen", "--saver"};
     WindowClock clock(display.name(), "@2024-03-05 17:45:37", run);
     ASSERT_TRUE(waitForWindowSize(display.name(), "1280x1024+0+0"));
-    ASSERT_TRUE(sendKey(display.name(), key));
-    EXPECT_EQ(clock.waitForEnd(3s), std::optional<int>(0));
+    if (std::string(key) != "click") {
+      ASSERT_TRUE(sendKey(display.name(), key));
+      EXPECT_EQ(clock.waitForEnd(3s), std::optional<int>(0));
+      continue;
+    }
+    // A click in the first moments after the window is placed may go nowhere; a hand clicks
+    // again.
+    std::optional<int> status;
+    for (int click = 0; click < 10 && !status; ++click) {
+      ASSERT_TRUE(clickAt(display.name(), 640, 512));
+      status = clock.waitForEnd(300ms);
+    }
+    EXPECT_EQ(status, std::optional<int>(0));
   }
 }

@@ -11,7 +11,9 @@ the page served, installed and opened again with no network.
 
 import argparse
 import os
+import shutil
 import sys
+import tempfile
 import time
 import unittest
 
@@ -437,6 +439,16 @@ class OptionsTests(PageTest):
                    "".join("." if c == " " else "a" for c in date) + ".")
         self.expect_face(with_row(golden("100709"), 1, row, colours), "default face with its date")
 
+    def test_the_last_of_an_option_given_twice_holds_and_a_nul_is_no_end(self):
+        # As on a command line, yellow holds over red. A zone cut short at its %00 would be a
+        # good one.
+        self.open_with("colour=red&colour=yellow&zone=Asia/Tokyo%00junk", FROZEN)
+        line = wait_for(lambda: self.page.line_shown("option-line"))
+        self.assertTrue(line, "no line names what was left out")
+        self.assertIn("unknown time zone 'Asia/Tokyo", line)
+        self.assertIn("junk'", line)
+        self.expect_face(recoloured_digits(golden("100709"), "e"), "the default face in yellow")
+
     def test_the_alarm_rings_its_tune_until_a_key(self):
         self.open_with("alarm=10:08", (2026, 12, 22, 10, 7, 58, 0), frozen=False)
         self.page.click_to_sound()
@@ -588,16 +600,17 @@ class PictureSizeTests(PageTest):
         self.page.open(FROZEN)
         self.expect_face(golden("100709"), "face of 10:07:09")
         # Viewport width and height in CSS pixels, device pixels per CSS pixel, the picture's
-        # width in CSS pixels, and how it is scaled. The note under the picture takes two lines
-        # of 28 pixels: its own, and as much above the picture to keep it in the middle. A whole
-        # number of device pixels a picture pixel is kept where it fills nine tenths of the room.
+        # width in CSS pixels, and how it is scaled. The note under the picture takes its line of
+        # 28 pixels. A whole number of device pixels a picture pixel is kept where it fills nine
+        # tenths of the room.
         cases = [
-            (700, 556, 1, 640, "pixelated"),  # 1:1, nine tenths of the room's 500 pixels high
+            (700, 556, 1, 640, "pixelated"),  # 1:1, nine tenths of the room's 528 pixels high
+            (700, 530, 1, 640, "pixelated"),  # 1:1 and the note just fit
             (1400, 1100, 1, 1280, "pixelated"),  # twice
             (1400, 1100, 2, 1280, "pixelated"),  # four device pixels a pixel
-            (900, 700, 1, 640 * (700 - 56) / 480, "pixelated"),  # 1:1 would fill only 75%
-            (1000, 800, 1.5, 640 * (800 - 56) / 480, "pixelated"),  # 2.33 device pixels a pixel
-            (500, 400, 1, 640 * (400 - 56) / 480, "auto"),  # smaller than the picture: smooth
+            (900, 700, 1, 640 * (700 - 28) / 480, "pixelated"),  # 1:1 would fill only 71%
+            (1000, 800, 1.5, 1000, "pixelated"),  # 2.34 device pixels a pixel, as wide as it can
+            (500, 400, 1, 640 * (400 - 28) / 480, "auto"),  # smaller than the picture: smooth
         ]
         for width, height, ratio, expected, rendering in cases:
             with self.subTest(width=width, height=height, ratio=ratio):
@@ -797,6 +810,29 @@ class ServedTests(PageTest):
         self.page.open(FROZEN, url=self.server.url)
         self.expect_face(golden("100709"), "face of the folder with no server")
         self.assertEqual(self.page.console_errors(), [])
+
+    def test_the_sites_other_pages_stay_their_own(self):
+        # The clock at the root of a site with pages of its own, beside it and below it.
+        site = tempfile.mkdtemp(prefix="blockclock-site-")
+        self.addCleanup(shutil.rmtree, site)
+        shutil.copytree(page_folder(PAGE), site, dirs_exist_ok=True)
+        os.makedirs(os.path.join(site, "blog"))
+        for name, title in [("other.html", "other"), ("blog/index.html", "blog")]:
+            with open(os.path.join(site, name), "w", encoding="utf-8") as page:
+                page.write(f"<!DOCTYPE html><title>{title}</title>")
+        server = ServedPage(site)
+        self.addCleanup(server.stop)
+        self.page.open(FROZEN, url=server.url + "index.html")
+        self.expect_face(golden("100709"), "face of the served page")
+        self.assertTrue(wait_for(lambda: self.page.script(
+            "return navigator.serviceWorker.controller !== null"), timeout=10.0),
+            "no service worker took the page")
+        for address, title in [("other.html", "other"), ("blog/", "blog"),
+                               ("blog/index.html", "blog"), ("index.html?24-hour", "blockclock")]:
+            with self.subTest(address=address):
+                self.page.open(FROZEN, url=server.url + address)
+                self.assertEqual(wait_for(lambda: self.page.script("return document.title")),
+                                 title)
 
     def test_no_console_errors_through_the_clock_and_back(self):
         # The browser's own wake lock, whether it grants it or not.

@@ -158,6 +158,12 @@ bool sendKey(const std::string& display, const std::string& key) {
                  .status == 0;
 }
 
+bool clickAt(const std::string& display, int x, int y) {
+  return runProgram({"env", "DISPLAY=" + display, "xdotool", "mousemove", std::to_string(x),
+                     std::to_string(y), "click", "1"})
+             .status == 0;
+}
+
 bool sendCloseRequest(const std::string& display) {
   const std::string window = clockWindow(display);
   return !window.empty() && sendWindowCloseRequest(display, std::stoul(window));

@@ -86,6 +86,9 @@ std::string clockWindow(const std::string& display);
 // Sends a key by xdotool's names ("Escape", "n") to the window named "blockclock".
 bool sendKey(const std::string& display, const std::string& key);
 
+// Moves the pointer to (x, y) on the screen and clicks its first button there, as a hand would.
+bool clickAt(const std::string& display, int x, int y);
+
 // Sends the window named "blockclock" what a window manager sends when its close button is
 // pressed.
 bool sendCloseRequest(const std::string& display);
