@@ -46,7 +46,11 @@ PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock, const Face
   } else {
     drawBigDigits(console, reading, face);
   }
-  playHourlyChime(clock, reading.minuteSecondText);
+  if (counting) {
+    startHourlyChime(clock, current.timeText, memory.chimedAt);
+  } else {
+    playHourlyChime(clock, reading.minuteSecondText);
+  }
   memory.alarm.step(clock, current);
   if (counting) {
     memory.count.ring(clock, countedAt);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "display/alarm.h"
 #include "display/count_watch.h"
 #include "display/date_line.h"
@@ -15,13 +17,15 @@ enum class PassOutcome {
 };
 
 // What the passes of a face with options keep from one to the next: the date's texts, the
-// alarm's watch and the count. The default face keeps nothing.
+// alarm's watch, the count and, with a count, the hour last chimed. The default face keeps
+// nothing.
 struct PassMemory {
   explicit PassMemory(const FaceOptions& face)
       : alarm(face.alarm), count(face.count, face.timerLength) {}
   DateLine dateLine;
   AlarmWatch alarm;
   CountWatch count;
+  std::string chimedAt;
 };
 
 // One pass: Time line and reading, A or P, the count's keys, big digits, chime, alarm, the

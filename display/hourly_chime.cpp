@@ -11,3 +11,12 @@ void playHourlyChime(SpeakerClock& clock, std::string_view minuteSecondText) {
     clock.playTune(chimeTune);
   }
 }
+
+void startHourlyChime(SpeakerClock& clock, const std::string& timeText, std::string& chimedAt) {
+  if (timeText.size() == 8 && timeText.ends_with(":00:00") && timeText != chimedAt) {
+    chimedAt = timeText;
+    if (!clock.muted()) {
+      clock.startTune(chimeTune);
+    }
+  }
+}

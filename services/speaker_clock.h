@@ -37,6 +37,8 @@ class SpeakerClock {
   // Queues a tune text behind whatever still sounds, then `restAfter` of silence, and returns at
   // once: when all of it will have played.
   Machine::Instant startTune(std::string_view tune, Machine::Duration restAfter = {});
+  // Whether the chime and the dialog's tones are silenced (--mute).
+  bool muted() const { return muted_; }
   // Drops every sound queued and stops the one that plays.
   void silence();
   // Waits 18.2 ticks a second, rounded, or until a key arrives (it stays queued); 0 waits for a

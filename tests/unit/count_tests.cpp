@@ -279,6 +279,39 @@ TEST(CountTiming, AQuietCountWakesTwiceASecondAndDrawsEachOfItsSecondsWhenDue) {
   EXPECT_LE(run.machine.waits(), 1210);
 }
 
+TEST(CountTiming, TheHoursChimeSoundsOnceAndTheCountsSecondsDoNotWaitForIt) {
+  // 10:59:58.3: 11:00:00 reads from 1.2 s to 2.2 s on the timeline, through two passes (the
+  // count's second at 2 s is one of them).
+  for (const bool muted : {false, true}) {
+    SCOPED_TRACE(muted ? "muted" : "with sound");
+    ClockOnTimeline run(clockTime(10, 59, 58, 300ms), tuesday, muted);
+    run.face = stopwatch();
+    run.keepScreens();
+    run.runClockUntil(3500ms);
+    EXPECT_EQ(digitChanges(run),
+              (std::vector<Shown>{
+                  {0s, "00:00:00"}, {1s, "00:00:01"}, {2s, "00:00:02"}, {3s, "00:00:03"}}));
+    // The minute's frame is drawn again at once: from the first screen of 11:00:00 the strip is
+    // bare.
+    const Snapshot* hour = run.firstShowing("11:00:00");
+    ASSERT_NE(hour, nullptr);
+    EXPECT_EQ(hour->at, 1200ms);
+    EXPECT_EQ(rowColours(hour->screen, 7), "2." + std::string(76, '6') + ".2");
+    if (muted) {
+      EXPECT_TRUE(run.machine.sounds().empty());
+    } else {
+      // G, G, E flat once, from 1.2 s: 7/8 of a twentieth, a twentieth and an eighth at tempo
+      // 60, each followed by its rest.
+      EXPECT_EQ(run.machine.sounds(), (std::vector<Sound>{{1200ms, 784, 175ms},
+                                                          {1375ms, 0, 25ms},
+                                                          {1400ms, 784, 175ms},
+                                                          {1575ms, 0, 25ms},
+                                                          {1600ms, 622, 437500us},
+                                                          {2037500us, 0, 62500us}}));
+    }
+  }
+}
+
 TEST(CountKeys, SpaceHoldsTheCountAndRStartsItAgain) {
   ClockOnTimeline run(start);
   run.face = stopwatch();
