@@ -105,7 +105,8 @@ std::string unknownLongOption(const std::string& argument) {
       ++matches;
     }
   }
-  if (matches > 1) {
+  // "--=" names no option at all, though every name starts with its empty one.
+  if (matches > 1 && !name.empty()) {
     return "ambiguous option " + quotedForMessage(argument) + " (" + candidates + ")";
   }
   return "unknown option " + quotedForMessage(argument);

@@ -195,6 +195,8 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       {{"--alarm=07:30", "--saver"}, refused("--alarm and --saver cannot be used together")},
       {{"--f"}, refused("ambiguous option '--f' (--fullscreen or --font)")},
       {{"--f=x"}, refused("ambiguous option '--f=x' (--fullscreen or --font)")},
+      {{"--="}, refused("unknown option '--='")},
+      {{"--=mute"}, refused("unknown option '--=mute'")},
       {{"--mute=yes"}, refused("--mute takes no value, but was given '--mute=yes'")},
       {{"--help=me"}, refused("--help takes no value, but was given '--help=me'")},
       {{"--font"}, refused("--font needs a file name")},
