@@ -33,6 +33,13 @@ class CellWriter {
   // nothing written, for the bottom right cell of a terminal that would scroll when it is
   // written: that needs ncurses.
   bool put(int row, int column, const CellLook& look, bool ownStroke = false);
+  // After the cells put since the last flush, moves the cursor to rest at a screen position;
+  // nothing when none was put.
+  void parkCursor(int row, int column) {
+    if (!pending_.empty()) {
+      moveTo(row, column, false);
+    }
+  }
   // Sends what put() gathered, in one write.
   void flush();
 

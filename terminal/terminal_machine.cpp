@@ -143,8 +143,8 @@ bool TerminalMachine::start(std::string& error) {
   nonl();
   intrflush(stdscr, FALSE);
   typeahead(-1);  // keys are read here, never by curses
-  leaveok(stdscr, TRUE);
-  curs_set(0);
+  cursorShows_ = curs_set(0) == ERR;
+  leaveok(stdscr, cursorShows_ ? FALSE : TRUE);
   colours_ = has_colors() && !coloursRefused();
   if (colours_) {
     start_color();

@@ -59,6 +59,8 @@ class TerminalMachine : public Machine {
                        const std::array<Cell, consoleColumns>& now, bool repainted);
   // After ncurses drew the whole face: the cells that bold ink beside them may have reached.
   void redrawMarkedNeighbours();
+  // Where the cursor rests on a terminal that shows it: the face's top left cell.
+  int cursorRestRow() const;
   void repaintAll();
   void handleResize();
   // True when a key arrived, or when Ctrl+L asked for the whole terminal to be painted again:
@@ -105,6 +107,9 @@ class TerminalMachine : public Machine {
   TerminalLooks looks_;
   // False on a terminal without colours, and when the user asked for none (NO_COLOR).
   bool colours_ = false;
+  // A terminal that cannot hide its cursor (vt100): after each update it is put back on the
+  // face's first cell, a blank, rather than left where the last change was written.
+  bool cursorShows_ = false;
   // The terminal's size as it says it is, which may be 0x0.
   int rows_ = 0;
   int columns_ = 0;

@@ -100,6 +100,9 @@ void TerminalMachine::present() {
     drawWithCurses(screenRow, left_ + column - 1, lookOf(cell, looks_));
   });
   if (changed) {
+    if (cursorShows_) {
+      move(cursorRestRow(), left_);
+    }
     refresh();
     if (writerUsable_) {
       redrawMarkedNeighbours();
@@ -114,9 +117,14 @@ bool TerminalMachine::presentDirectly() {
                                        const std::array<Cell, consoleColumns>& now) {
     written = drawRowDirectly(row, was, now, false) && written;
   });
+  if (cursorShows_) {
+    cellWriter_.parkCursor(cursorRestRow(), left_);
+  }
   cellWriter_.flush();
   return written;
 }
+
+int TerminalMachine::cursorRestRow() const { return std::max(screenRowOf_[0], 0); }
 
 bool TerminalMachine::drawRowDirectly(int row, const std::array<Cell, consoleColumns>& was,
                                       const std::array<Cell, consoleColumns>& now, bool repainted) {
@@ -154,6 +162,9 @@ bool TerminalMachine::drawRowDirectly(int row, const std::array<Cell, consoleCol
 void TerminalMachine::redrawMarkedNeighbours() {
   for (int row = 1; row <= consoleRows; ++row) {
     drawRowDirectly(row, console_.rowAt(row), console_.rowAt(row), true);
+  }
+  if (cursorShows_) {
+    cellWriter_.parkCursor(cursorRestRow(), left_);
   }
   cellWriter_.flush();
 }

@@ -360,6 +360,31 @@ TEST_F(HardenedClock, TerminalsWithFewColoursOrNoneStillShowTheFace) {
   }
 }
 
+// vt100 cannot hide its cursor: it rests on the face's top left cell, a blank, through the
+// seconds' updates and the question's, rather than on whatever changed last.
+TEST_F(HardenedClock, ACursorThatCannotBeHiddenRestsOnTheFacesFirstCell) {
+  struct Case {
+    int columns;
+    int rows;
+    const char* where;  // x and y, as tmux counts from 0
+  };
+  for (const Case& c : {Case{80, 30, "0 0"}, Case{100, 34, "10 2"}}) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+    TmuxSession session(
+        c.columns, c.rows,
+        paneAroundClock(clockInPane("TERM=vt100 " + fakeTimeVariables("@2026-12-22 10:07:09"))));
+    ASSERT_TRUE(session.started()) << session.startError();
+    ASSERT_TRUE(session.waitForText("Press Esc to exit")) << session.lastCapture();
+    for (int look = 0; look < 4; ++look) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(400));
+      EXPECT_EQ(session.paneFormat("#{cursor_x} #{cursor_y}"), c.where) << "look " << look;
+    }
+    ASSERT_TRUE(session.sendKeys({"Escape"}));
+    ASSERT_TRUE(session.waitForText("Are you sure?")) << session.lastCapture();
+    EXPECT_EQ(session.paneFormat("#{cursor_x} #{cursor_y}"), c.where) << "with the question";
+  }
+}
+
 TEST_F(HardenedClock, SecondsBarWithoutColoursGrowsOverAShadedStrip) {
   struct Case {
     const char* label;
