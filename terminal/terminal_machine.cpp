@@ -1,5 +1,8 @@
 #include "terminal/terminal_machine.h"
 
+// The terminal back end's start and end, and the terminal given back for a stop and taken
+// again after it.
+
 #define NCURSES_WIDECHAR 1
 #include <langinfo.h>
 #include <ncursesw/curses.h>
@@ -8,32 +11,18 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
-#include <string_view>
-#include <vector>
 
 #include "host/signals.h"
 #include "services/fatal.h"
-#include "services/pc_keyboard.h"
 #include "terminal/screen_refusal.h"
 
 namespace {
-using std::chrono::nanoseconds;
-
-// Terminals send an escape sequence in one write, so a lone Esc is known after a short quiet.
-constexpr nanoseconds escapeQuiet = std::chrono::milliseconds(10);
-
-// Ctrl+L, by which terminal programs are asked to paint the whole screen again over whatever
-// another program wrote on it. The clock itself has no use for the key.
-constexpr std::string_view repaintKey = "\f";
-
 SCREEN* asScreen(void* screen) { return static_cast<SCREEN*>(screen); }
 
 // A terminal capability's sequence without its padding ("$<2>"), which only curses' own output
@@ -268,135 +257,4 @@ void TerminalMachine::exitProgram(int status) {
   speaker_.reset();
   restore();
   exitProcess(status);
-}
-
-bool TerminalMachine::readInput() {
-  char bytes[256];
-  const ssize_t count = read(STDIN_FILENO, bytes, sizeof bytes);
-  if (count == 0 || (count < 0 && errno != EAGAIN && errno != EINTR)) {
-    exitProgram(1);  // the terminal is gone
-  }
-  if (count < 0) {
-    return false;
-  }
-  std::vector<std::string> keys;
-  decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), keys);
-  if (decoder_.pending()) {
-    escapeDeadline_ = now() + escapeQuiet;
-  }
-  for (std::string& key : keys) {
-    if (key == repaintKey && !repaintKeyIsAKey_) {
-      repaintAll();  // painted whole by the next present, as after a resize
-    } else {
-      console_.pushKey(std::move(key));
-    }
-  }
-  return !keys.empty();
-}
-
-void TerminalMachine::handleSignal() {
-  signalfd_siginfo info{};
-  while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-    const int taken = static_cast<int>(info.ssi_signo);
-    switch (meaningOf(taken)) {
-      case SignalMeaning::ends:
-        TerminalMachine::exitProgram(128 + taken);
-      case SignalMeaning::resizes:
-        // Without the terminal the size is read again when the clock takes it back.
-        if (held_) {
-          handleResize();
-        }
-        break;
-      case SignalMeaning::stops:
-        stopFor(taken);
-        break;
-      case SignalMeaning::resumes:
-        // A continue that no stop of the clock's own came before, after a SIGSTOP (which
-        // cannot be caught) say: whoever had the terminal meanwhile may have changed it. It is
-        // given back, and taken again whole before the next present. The settings it goes back
-        // to stay those it found: whether the terminal still holds the clock's own or a stty of
-        // the user's cannot be told.
-        if (held_) {
-          giveBackTerminal(false);
-        }
-        break;
-      case SignalMeaning::ignored:
-      case SignalMeaning::faults:  // taken by their handler, never by the signalfd
-        break;
-    }
-  }
-}
-
-void TerminalMachine::waitUntil(Instant deadline) {
-  if (!held_) {
-    takeTerminalBack();
-  }
-  // Without the terminal the clock neither draws nor reads keys; it tries again at each wait.
-  if (held_) {
-    present();
-  }
-  speaker_->closeWhenIdle();
-  // Once a tone's libraries have all gone, what they said is bounded (it grows by a failed open
-  // of the sound device at every chime otherwise).
-  if (speaker_->fellQuiet() && stderrCapture_) {
-    stderrCapture_->bound();
-  }
-  for (;;) {
-    const Instant current = now();
-    if (held_ && decoder_.pending() && current >= escapeDeadline_) {
-      // The quiet is quiet on the line, not time since the last read: bytes that wait unread
-      // (the key buffer was full, or the passes took long) are the rest of the sequence.
-      pollfd input{STDIN_FILENO, POLLIN, 0};
-      if (poll(&input, 1, 0) > 0 && (input.revents & POLLIN) != 0) {
-        if (readInput()) {
-          return;
-        }
-        continue;
-      }
-      std::vector<std::string> keys;
-      decoder_.timeOut(keys);
-      for (std::string& key : keys) {
-        console_.pushKey(std::move(key));
-      }
-      if (!keys.empty()) {
-        return;
-      }
-    }
-    if (current >= deadline) {
-      return;
-    }
-    Instant wakeAt = deadline;
-    if (held_ && decoder_.pending() && escapeDeadline_ < wakeAt) {
-      wakeAt = escapeDeadline_;
-    }
-    timespec timeout{};
-    timespec* timeoutPointer = nullptr;
-    if (wakeAt != Instant::max()) {
-      const nanoseconds left = wakeAt - current;
-      timeout.tv_sec = static_cast<time_t>(left.count() / 1'000'000'000);
-      timeout.tv_nsec = static_cast<long>(left.count() % 1'000'000'000);
-      timeoutPointer = &timeout;
-    }
-    const bool room = held_ && console_.keysWaiting() < keyBufferSize;
-    pollfd watched[2] = {{STDIN_FILENO, static_cast<short>(room ? POLLIN : 0), 0},
-                         {signalFd_, POLLIN, 0}};
-    const int ready = ppoll(watched, 2, timeoutPointer, nullptr);
-    if (ready < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      exitProgram(1);
-    }
-    if ((watched[1].revents & POLLIN) != 0) {
-      handleSignal();
-      return;  // a resize, a stop or a continue: show the face again at once
-    }
-    if ((watched[0].revents & POLLIN) != 0) {
-      if (readInput()) {
-        return;
-      }
-    } else if ((watched[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      exitProgram(1);
-    }
-  }
 }
