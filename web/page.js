@@ -245,91 +245,24 @@
     }
   });
 
-  // A finger has no Esc, Y or N: a tap stands for them, as the program decides from the cell
-  // under it (web/web_taps.cpp), and once the clock was left a tap starts it again. A second tap
-  // soon after the first makes a double tap, which toggles fullscreen as a double click does; so
-  // a tap counts only once no second one came, and a double tap is never also two keys. A
-  // finger that moved, or one of two (a pinch), makes no tap. The mouse events a browser makes
-  // up after a touch are left to these.
-  const taps = {
-    doubleMilliseconds: 300,
-    slopPixels: 24,  // how far a finger may move and still tap, or tap twice in one place
-    fingers: new Map(),  // pointerId: where it went down
-    pinched: false,
-    waiting: null,  // the tap that waits to see whether a second one follows: {x, y, timer}
-    lastTouch: -Infinity,
-
-    justTouched() {
-      return performance.now() - this.lastTouch < 1000;
-    },
-
-    down(event) {
-      this.fingers.set(event.pointerId, {x: event.clientX, y: event.clientY});
-      this.pinched = this.pinched || this.fingers.size > 1;
-    },
-
-    up(event) {
-      const start = this.fingers.get(event.pointerId);
-      if (!start) {
-        return;
-      }
-      this.fingers.delete(event.pointerId);
-      this.lastTouch = performance.now();
-      const pinched = this.pinched;
-      this.pinched = this.pinched && this.fingers.size > 0;
-      if (pinched || event.type === 'pointercancel' ||
-          Math.hypot(event.clientX - start.x, event.clientY - start.y) > this.slopPixels) {
-        return;
-      }
-      // The browser lets a page start sound, or go fullscreen, only in answer to the tap itself.
-      holdFocus();
-      sound.allow();
-      const first = this.waiting;
-      if (first && Math.hypot(event.clientX - first.x, event.clientY - first.y) <=
-          this.slopPixels) {
-        clearTimeout(first.timer);
-        this.waiting = null;
-        toggleFullscreen();
-        return;
-      }
-      if (first) {
-        clearTimeout(first.timer);
-        this.count(first);
-      }
-      const tap = {x: event.clientX, y: event.clientY, timer: null};
-      tap.timer = setTimeout(() => {
-        this.waiting = null;
-        this.count(tap);
-      }, this.doubleMilliseconds);
-      this.waiting = tap;
-    },
-
-    count(tap) {
-      if (running) {
-        running.tap(cellUnder(tap.x, tap.y));
-      } else if (!restartLine.hidden) {
-        startClock();
-      }
-    },
-  };
+  // A tap stands for a key as the program decides from the cell under it (web/web_taps.cpp);
+  // once the clock was left a tap starts it again.
+  const taps = makeTaps((x, y) => {
+    if (running) {
+      running.tap(cellUnder(x, y));
+    } else if (!restartLine.hidden) {
+      startClock();
+    }
+  }, toggleFullscreen, () => {
+    holdFocus();
+    sound.allow();
+  });
   function cellUnder(x, y) {
     const box = canvas.getBoundingClientRect();
     const column = Math.floor(((x - box.left) / box.width) * pictureColumns) + 1;
     const row = Math.floor(((y - box.top) / box.height) * pictureRows) + 1;
     const inside = column >= 1 && column <= pictureColumns && row >= 1 && row <= pictureRows;
     return inside ? {row, column} : {row: 0, column: 0};
-  }
-  for (const type of ['pointerdown', 'pointerup', 'pointercancel']) {
-    document.addEventListener(type, (event) => {
-      if (event.pointerType === 'mouse') {
-        return;
-      }
-      if (type === 'pointerdown') {
-        taps.down(event);
-      } else {
-        taps.up(event);
-      }
-    });
   }
   // Nothing is drawn while the page is hidden; once it shows, the program's wait is cut short
   // so that the face is whole at once.

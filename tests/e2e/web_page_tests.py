@@ -799,7 +799,8 @@ class ServedTests(PageTest):
                 .then((cache) => cache.keys()))))
               .then((lists) => done(lists.flat().map((request) => request.url)));
         """), timeout=10.0)
-        files = ["index.html", "page.js", "page_sound.js", "screen_awake.js", "blockclock.js",
+        files = ["index.html", "page.js", "page_sound.js", "screen_awake.js", "page_taps.js",
+                 "blockclock.js",
                  "manifest.webmanifest", "blockclock-192.png", "blockclock-512.png"]
         self.assertEqual(sorted(kept or []), sorted(self.server.url + name for name in files))
 
