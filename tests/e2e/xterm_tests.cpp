@@ -34,6 +34,10 @@ struct XtermSetup {
   std::vector<std::string> fontArguments;
   // The rows of the face (1 to 30) the comparison looks at; empty for the whole window.
   std::vector<int> rowsCompared;
+  // The clock's options after --mute, as the shell reads them.
+  std::string options;
+  // The big digits' colour as xterm shows it: its bright cyan, or its bright green.
+  std::uint32_t digitsInk = 0x00ffff;
 };
 
 // The blank xterm leaves around the cells, in pixels.
@@ -59,7 +63,8 @@ class ClockInXterm {
     argv.insert(argv.end(), setup.fontArguments.begin(), setup.fontArguments.end());
     const std::string clock =
         "exec env LC_ALL=C.UTF-8 TZ=UTC ASAN_OPTIONS=" + shellQuote(sanitizerOptions()) + " " +
-        fakeTimeFileVariables(timeFile) + " " + shellQuote(BLOCKCLOCK_BINARY) + " --mute";
+        fakeTimeFileVariables(timeFile) + " " + shellQuote(BLOCKCLOCK_BINARY) + " --mute " +
+        setup.options;
     argv.insert(argv.end(), {"-e", "/bin/sh", "-c", clock});
     pid_ = fork();
     if (pid_ == 0) {
@@ -224,14 +229,23 @@ TEST(ClockInXterm, AFaceRunThroughChangesLooksLikeOneStartedAtItsTime) {
   // overlap their neighbours too, and where xterm's reads happen to cut a run of them the seam
   // looks different, in two fresh starts as well: there the rows these seconds change are
   // compared (the Time line, the bar and the big digits).
-  std::vector<XtermSetup> setups = {{"TERM=xterm, xterm's own font", "xterm", {}, {}}};
+  // The six digits of the 24-hour face, the last of them in the last columns, and a date, all
+  // bright and so bold there.
+  std::vector<XtermSetup> setups = {{"TERM=xterm, xterm's own font", "xterm", {}, {}, ""},
+                                    {"TERM=xterm, xterm's own font, 24-hour, dated, light green",
+                                     "xterm",
+                                     {},
+                                     {},
+                                     "--24-hour --date --colour light-green",
+                                     0x00ff00}};
   if (fontInstalled("DejaVu Sans Mono")) {
     setups.push_back({"TERM=xterm-256color, DejaVu Sans Mono",
                       "xterm-256color",
                       {"-fa", "DejaVu Sans Mono", "-fs", "10"},
-                      {1, 7, 10, 11, 12, 13, 14, 15, 16}});
+                      {1, 7, 10, 11, 12, 13, 14, 15, 16},
+                      ""});
   }
-  const VirtualDisplay display("1400x1000x24");
+  const VirtualDisplay display("1400x1480x24");
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   const std::filesystem::path folder =
       std::filesystem::temp_directory_path() /
@@ -301,12 +315,12 @@ TEST(ClockInXterm, AFaceRunThroughChangesLooksLikeOneStartedAtItsTime) {
                     << steps.back() << ": " << differences << " (the windows are in " << base
                     << "-stepped.ppm and -fresh.ppm)";
     }
-    // Both show the face: its digits in xterm's light cyan.
-    int cyan = 0;
+    // Both show the face: its digits in their colour.
+    int digits = 0;
     for (const std::uint32_t pixel : freshShot->pixels) {
-      cyan += pixel == 0x00ffff ? 1 : 0;
+      digits += pixel == setups[i].digitsInk ? 1 : 0;
     }
-    EXPECT_GT(cyan, 5000) << "the face's digits are not there";
+    EXPECT_GT(digits, 5000) << "the face's digits are not there";
   }
   stepped.clear();
   fresh.clear();
