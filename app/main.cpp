@@ -114,6 +114,9 @@ int main(int argc, char** argv) {
   }
 
   takeOverSignals();
+  if (command.options.root) {
+    endWithParent();
+  }
   TextConsole console;
   std::unique_ptr<Machine> machine = openMachine(console, command.options, window, error);
   if (!machine) {

@@ -1,5 +1,6 @@
 #include "host/signals.h"
 
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -52,6 +53,15 @@ void forEachClockSignal(Each each) {
   }
 }
 }  // namespace
+
+void endWithParent() {
+  const pid_t parent = getppid();
+  prctl(PR_SET_PDEATHSIG, SIGTERM);
+  // A parent that ended before the request sends nothing.
+  if (getppid() != parent) {
+    raise(SIGTERM);
+  }
+}
 
 void takeOverSignals() {
   sigset_t blocked;

@@ -65,6 +65,10 @@ inline constexpr std::array<ClockSignal, 25> clockSignals = {{
 // back. A stop that the parent ignores stays ignored: it chose that the process is not stopped.
 void takeOverSignals();
 
+// A screensaver's hack ends with the process that started it, even when that one ends without
+// stopping it first (as a daemon's helper may, stopped itself): its end sends an ending signal.
+void endWithParent();
+
 // Stops the process as the signal's default action does, so that its parent sees it stopped by
 // that signal, and returns once it is continued: at once where the kernel drops the stop, as it
 // does in a process group that no shell could continue. The SIGCONT that continued it is taken

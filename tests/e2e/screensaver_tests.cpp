@@ -98,6 +98,34 @@ TEST(Screensaver, DrawsOnTheRootWindowWhenNoneIsNamed) {
       "");
 }
 
+// The daemon's helper that started the hack may end without stopping it: the hack ends then too,
+// as by the SIGTERM it was not sent.
+TEST(Screensaver, ItEndsWithTheProcessThatStartedIt) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  const ProgramRun parent =
+      runProgram({"sh", "-c",
+                  "env DISPLAY=" + shellQuote(display.name()) +
+                      " SDL_AUDIODRIVER=dummy ASAN_OPTIONS=" + shellQuote(sanitizerOptions()) +
+                      " " + shellQuote(BLOCKCLOCK_BINARY) +
+                      " --root </dev/null >/dev/null 2>&1 & echo $!; sleep 2"});
+  ASSERT_EQ(parent.status, 0);
+  const pid_t clock = static_cast<pid_t>(std::atoi(parent.out.c_str()));
+  ASSERT_GT(clock, 0) << parent.out;
+  const Clock::time_point deadline = Clock::now() + 5s;
+  while (processRunning(clock) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(50ms);
+  }
+  const bool ended = !processRunning(clock);
+  if (!ended) {
+    kill(clock, SIGKILL);
+  }
+  EXPECT_TRUE(ended) << "the clock outlived the process that started it";
+}
+
 TEST(Screensaver, AWindowThatCannotBeDrawnIntoIsOneClearLine) {
   if (!programInstalled("Xvfb")) {
     GTEST_SKIP() << "Xvfb is not installed";
@@ -404,7 +432,25 @@ TEST(Screensaver, TheRealXscreensaverRunsItAsItsHack) {
   ASSERT_EQ(hacks.size(), 1u) << "the clock is not running under the daemon, which said:\n"
                               << home.daemonLog();
   ASSERT_TRUE(daemon->command(display.name(), "-deactivate"));
+  // What stands above the clock, should it outlive the daemon's stop: each process's command and
+  // state from /proc.
+  const auto lineage = [](pid_t pid) {
+    std::string text;
+    for (int up = 0; up < 3 && pid > 1; ++up) {
+      std::ifstream statFile("/proc/" + std::to_string(pid) + "/stat");
+      std::string stat;
+      std::getline(statFile, stat);
+      text += std::to_string(pid) + " " + stat.substr(stat.find(' ') + 1, 40) + "\n";
+      const std::size_t close = stat.rfind(')');
+      if (close == std::string::npos) {
+        break;
+      }
+      pid = static_cast<pid_t>(std::atoi(stat.c_str() + close + 4));
+    }
+    return text;
+  };
   EXPECT_TRUE(waitUntil([&] { return !processRunning(hacks.front()); }, 5s))
-      << "the clock still runs after the daemon stopped the screensaver; the daemon said:\n"
+      << "the clock still runs after the daemon stopped the screensaver:\n"
+      << lineage(hacks.front()) << "the daemon said:\n"
       << home.daemonLog();
 }
