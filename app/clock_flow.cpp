@@ -43,12 +43,9 @@ PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock, const Face
   stopRingingForKey(console, clock, memory);
   if (counting) {
     drawBigDigits(console, decomposeTime(memory.count.takeKeys(console, countedAt)), face);
+    startHourlyChime(clock, reading, memory.chimedHour);
   } else {
     drawBigDigits(console, reading, face);
-  }
-  if (counting) {
-    startHourlyChime(clock, current.timeText, memory.chimedAt);
-  } else {
     playHourlyChime(clock, reading.minuteSecondText);
   }
   memory.alarm.step(clock, current);

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <string>
-
 #include "display/alarm.h"
 #include "display/count_watch.h"
 #include "display/date_line.h"
@@ -25,7 +23,7 @@ struct PassMemory {
   DateLine dateLine;
   AlarmWatch alarm;
   CountWatch count;
-  std::string chimedAt;
+  int chimedHour = -1;
 };
 
 // One pass: Time line and reading, A or P, the count's keys, big digits, chime, alarm, the

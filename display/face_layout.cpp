@@ -35,27 +35,22 @@ constexpr std::array<BigField, 5> twelveHourFields = {{
 }};
 
 // Six digits of 10 columns and two colons of 2 make 64 columns; seven gaps of 2 between them and
-// a margin of 1 at each side fill the 80 exactly, so the row is centred and evenly spaced.
-// value, glyph set, keys, left, right
-constexpr std::array<BigField, 6> twentyFourHourFields = {{
-    {hourDigitText<23, 10>, GlyphSet::digits, upToTwo, 2, 11},
-    {hourDigitText<23, 1>, GlyphSet::digits, upToNine, 14, 23},
-    {minuteTensText, GlyphSet::digits, upToFive, 30, 39},
-    {minuteOnesText, GlyphSet::digits, upToNine, 42, 51},
-    {secondTensText, GlyphSet::digits, upToFive, 58, 67},
-    {secondOnesText, GlyphSet::digits, upToNine, 70, 79},
-}};
-
-// A count in the same places, its hours running to 99.
-// value, glyph set, keys, left, right
-constexpr std::array<BigField, 6> countFields = {{
-    {hourDigitText<99, 10>, GlyphSet::digits, upToNine, 2, 11},
-    {hourDigitText<99, 1>, GlyphSet::digits, upToNine, 14, 23},
-    {minuteTensText, GlyphSet::digits, upToFive, 30, 39},
-    {minuteOnesText, GlyphSet::digits, upToNine, 42, 51},
-    {secondTensText, GlyphSet::digits, upToFive, 58, 67},
-    {secondOnesText, GlyphSet::digits, upToNine, 70, 79},
-}};
+// a margin of 1 at each side fill the 80 exactly, so the row is centred and evenly spaced. The
+// hours' digits run to `lastHour`: 23 on the dial, 99 for a count.
+template <int lastHour>
+constexpr std::array<BigField, 6> sixDigitFields(std::span<const std::string_view> hourTensKeys) {
+  // value, glyph set, keys, left, right
+  return {{
+      {hourDigitText<lastHour, 10>, GlyphSet::digits, hourTensKeys, 2, 11},
+      {hourDigitText<lastHour, 1>, GlyphSet::digits, upToNine, 14, 23},
+      {minuteTensText, GlyphSet::digits, upToFive, 30, 39},
+      {minuteOnesText, GlyphSet::digits, upToNine, 42, 51},
+      {secondTensText, GlyphSet::digits, upToFive, 58, 67},
+      {secondOnesText, GlyphSet::digits, upToNine, 70, 79},
+  }};
+}
+constexpr std::array<BigField, 6> twentyFourHourFields = sixDigitFields<23>(upToTwo);
+constexpr std::array<BigField, 6> countFields = sixDigitFields<99>(upToNine);
 
 constexpr FaceLayout twelveHourLayout{twelveHourFields, {22, 51}, true};
 constexpr FaceLayout twentyFourHourLayout{twentyFourHourFields, {26, 54}, false};

@@ -12,9 +12,9 @@ void playHourlyChime(SpeakerClock& clock, std::string_view minuteSecondText) {
   }
 }
 
-void startHourlyChime(SpeakerClock& clock, const std::string& timeText, std::string& chimedAt) {
-  if (timeText.size() == 8 && timeText.ends_with(":00:00") && timeText != chimedAt) {
-    chimedAt = timeText;
+void startHourlyChime(SpeakerClock& clock, const TimeReading& reading, int& chimedHour) {
+  if (reading.minuteSecondText == "00:00" && reading.hour24 != chimedHour) {
+    chimedHour = reading.hour24;
     if (!clock.muted()) {
       clock.startTune(chimeTune);
     }
