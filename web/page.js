@@ -1,8 +1,8 @@
 'use strict';
 // The page around the clock: it sizes the picture, takes the keys and the taps, plays the tones,
-// keeps the screen awake, and starts the clock (blockclock.js, built from app/web_main.cpp) again
-// after it was left. The program reaches this side through the object it is given as
-// Module.page; see web/web_machine.cpp.
+// keeps the screen awake, keeps the options and sets them, and starts the clock (blockclock.js,
+// built from app/web_main.cpp) again after it was left or given new options. The program
+// reaches this side through the object it is given as Module.page; see web/web_machine.cpp.
 (() => {
   const pictureWidth = 640;
   const pictureHeight = 480;
@@ -80,7 +80,9 @@
   function programPage() {
     const keys = [];
     let wakeWait = null;
+    let timer = null;
     let image = null;
+    let dropped = false;
     const wake = () => {
       if (wakeWait) {
         wakeWait();
@@ -89,6 +91,9 @@
     return {
       hidden: () => document.hidden,
       show(heap, pointer, x, y, width, height) {
+        if (dropped) {
+          return;
+        }
         if (!image || image.data.buffer !== heap.buffer) {
           // A view of the program's pixels, not a copy; its memory never moves.
           const size = pictureWidth * pictureHeight * 4;
@@ -101,7 +106,9 @@
       // the page shows again after it was hidden.
       wait(milliseconds) {
         return new Promise((resolve) => {
-          let timer = null;
+          if (dropped) {
+            return;
+          }
           wakeWait = () => {
             wakeWait = null;
             clearTimeout(timer);
@@ -132,15 +139,37 @@
         wake();
       },
       wake,
-      tone: (frequency, seconds) => sound.tone(frequency, seconds),
-      silence: () => sound.silence(),
+      tone(frequency, seconds) {
+        if (!dropped) {
+          sound.tone(frequency, seconds);
+        }
+      },
+      silence() {
+        if (!dropped) {
+          sound.silence();
+        }
+      },
+      // Given up for a clock with other options: from here on the program waits for good, and
+      // the page drops it and its memory, as after Y.
+      drop() {
+        dropped = true;
+        clearTimeout(timer);
+        wakeWait = null;
+        sound.silence();
+      },
       ended() {
+        if (dropped) {
+          return;
+        }
         running = null;
         screenAwake.release();
         restartLine.hidden = false;
         fitPicture();
       },
       refusedOptions(text) {
+        if (dropped) {
+          return;
+        }
         optionLine.textContent = text;
         optionLine.hidden = false;
         fitPicture();
@@ -150,16 +179,18 @@
 
   // The clock's options, from the page's address as a command line would give them:
   // index.html?24-hour&date&zone=Asia/Tokyo&colour=yellow&alarm=07:30, or ?timer=25m or
-  // ?stopwatch. The clock itself says which values it cannot use. As on a command line, the
-  // last of an option given twice holds. A value's NUL (%00) would end the program's text of it
-  // early, and a value cut short could be a good one: it is passed as U+FFFD, which no good
-  // value holds.
+  // ?stopwatch; kept from the last address that gave any, or set in the settings view
+  // (web/page_settings.js). The clock itself says which values it cannot use. As on a command
+  // line, the last of an option given twice holds. A value's NUL (%00) would end the program's
+  // text of it early, and a value cut short could be a good one: it is passed as U+FFFD, which
+  // no good value holds.
   const optionNames = ['24-hour', 'date', 'zone', 'colour', 'alarm', 'timer', 'stopwatch'];
   const switches = new Set(['24-hour', 'date', 'stopwatch']);
+  const keptOptions = makeKeptOptions(optionNames);
+  let options = keptOptions.starting();
   function clockArguments() {
-    const query = new URLSearchParams(window.location.search);
-    return optionNames.filter((name) => query.has(name)).map((name) => {
-      const value = query.getAll(name).at(-1).replaceAll('\0', '\uFFFD');
+    return optionNames.filter((name) => options.has(name)).map((name) => {
+      const value = options.getAll(name).at(-1).replaceAll('\0', '\uFFFD');
       return switches.has(name) && value === '' ? `--${name}` : `--${name}=${value}`;
     });
   }
@@ -177,6 +208,18 @@
     createBlockclock({page: running, arguments: clockArguments()});
   }
 
+  // New options start the clock again at once, as an address with them would, and are kept.
+  function restartWith(chosen) {
+    options = chosen;
+    keptOptions.keep(options);
+    if (running) {
+      running.drop();
+    }
+    startClock();
+  }
+  const settings = makeSettingsView(document.getElementById('settings'), () => options,
+      restartWith, () => holdFocus());
+
   function takeKey(press, taken) {
     sound.allow();
     if (running) {
@@ -190,6 +233,15 @@
     // A key that goes into an input method's composition is the method's; what it composes
     // comes below.
     if (event.isComposing || event.key === 'Process') {
+      return;
+    }
+    // The settings view's keys are its own, Esc among them: none is the clock's.
+    if (settings.shown()) {
+      return;
+    }
+    if (settings.opensOn(event)) {
+      event.preventDefault();
+      settings.open();
       return;
     }
     const taken = clockTakes(event);
@@ -213,7 +265,12 @@
       takeText(event.data);
     }
   });
-  const holdFocus = () => typing.focus({preventScroll: true});
+  // Not while the settings view holds it.
+  const holdFocus = () => {
+    if (!settings.shown()) {
+      typing.focus({preventScroll: true});
+    }
+  };
   window.addEventListener('focus', holdFocus);
   typing.addEventListener('blur', () => setTimeout(holdFocus));
   document.addEventListener('click', () => {
@@ -256,7 +313,7 @@
   }, toggleFullscreen, () => {
     holdFocus();
     sound.allow();
-  });
+  }, () => settings.open());
   function cellUnder(x, y) {
     const box = canvas.getBoundingClientRect();
     const column = Math.floor(((x - box.left) / box.width) * pictureColumns) + 1;
