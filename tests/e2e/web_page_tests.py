@@ -3,7 +3,8 @@
 from the canvas, the chime and the dialog's tones as the page schedules them, the exit question,
 the credit, the farewell and the new start, the options in the page's address, the timer and
 the stopwatch by keys and by taps, the keys kept from the browser, taps on a phone's screen, the size of the picture, the screen kept awake, and
-the page served, installed and opened again with no network.
+the page served, installed and opened again with no network, the options kept for a page opened
+without any, and the settings view by keys and by touch.
 
   tests/e2e/web_page_tests.py --page build-web/page/index.html --faces tests/data/faces \
       [--browser chromium|firefox] [TestGroup ...]
@@ -800,7 +801,7 @@ class ServedTests(PageTest):
               .then((lists) => done(lists.flat().map((request) => request.url)));
         """), timeout=10.0)
         files = ["index.html", "page.js", "page_sound.js", "screen_awake.js", "page_taps.js",
-                 "blockclock.js",
+                 "page_settings.js", "blockclock.js",
                  "manifest.webmanifest", "blockclock-192.png", "blockclock-512.png"]
         self.assertEqual(sorted(kept or []), sorted(self.server.url + name for name in files))
 
@@ -847,6 +848,225 @@ class ServedTests(PageTest):
         self.page.press("x")
         self.expect_face(golden("100709"), "clock started again")
         self.assertEqual(self.page.console_errors(), [])
+
+
+def top_row(time_text, zone, date):
+    """Row 1 with the Time line, the zone's name after it (when given) and the date at the right,
+    and its colours."""
+    left = " Time: " + time_text + (" " + zone if zone else "")
+    colours = ".eeeee." + "a" * len(time_text) + ("." + "e" * len(zone) if zone else "")
+    gap = 79 - len(left) - len(date)
+    return (left + " " * gap + date,
+            colours + "." * gap + "".join("." if c == " " else "a" for c in date) + ".")
+
+
+# The last second of 22 December 2026 in the browser's zone (UTC), which has two golden faces.
+LAST_SECOND = (2026, 12, 22, 23, 59, 59, 0)
+
+
+class KeptOptionsTests(PageTest):
+    """The options of the last address that gave any, kept in the browser for a page opened
+    with none, as an installed page is (its manifest starts index.html without a query)."""
+
+    def open_at(self, query="", url=None):
+        address = (url or self.page.page_url) + ("?" + query if query else "")
+        self.page.open(LAST_SECOND, url=address)
+
+    def test_a_page_opened_again_without_options_keeps_them(self):
+        self.open_at("24-hour&colour=yellow")
+        face = recoloured_digits(golden("235959-24-hour"), "e")
+        self.expect_face(face, "24-hour face in yellow")
+        # The browser ends and starts again on the same profile, as at the next day's start.
+        self.page.restart()
+        self.open_at()
+        self.expect_face(face, "24-hour face in yellow, kept")
+        self.assertIsNone(self.page.line_shown("option-line"))
+
+    def test_an_address_with_options_replaces_them_and_default_forgets_them(self):
+        date_face = with_row(golden("235959"), 1, *top_row("23:59:59", "", "Tuesday 22 December 2026"))
+        for query, face, name in [
+                ("24-hour", golden("235959-24-hour"), "24-hour face"),
+                ("date", date_face, "face with the date and no 24 hours"),
+                ("", date_face, "face with the date, kept"),
+                # A query with none of the clock's options is none.
+                ("from=home", date_face, "face with the date, kept past another query"),
+                ("default", golden("235959"), "default face"),
+                ("", golden("235959"), "default face, kept")]:
+            with self.subTest(query=query):
+                self.open_at(query)
+                self.expect_face(face, f"{name} at ?{query}")
+
+    def test_the_folders_address_and_its_index_are_one_page(self):
+        # Installed from the folder's address, the page starts at index.html.
+        server = ServedPage(page_folder(PAGE))
+        self.addCleanup(server.stop)
+        self.open_at("24-hour", url=server.url)
+        self.expect_face(golden("235959-24-hour"), "24-hour face of the served folder")
+        self.open_at(url=server.url + "index.html")
+        self.expect_face(golden("235959-24-hour"), "24-hour face of the served index.html")
+
+
+class SettingsViewTests(PageTest):
+    """The settings view: S or a long press opens it over the clock; Apply starts the clock again
+    with what it shows, as an address with those options would, and keeps them."""
+
+    def view_state(self):
+        """Whether the view is open, where the keyboard's focus is (the name of a control of the
+        view, a button's value, "view" for the view itself, "page" elsewhere), and what the
+        points of the picture show: "picture" when every point shows the picture."""
+        return self.page.script("""
+            const view = document.getElementById('settings');
+            const focus = document.activeElement;
+            const box = document.getElementById('picture').getBoundingClientRect();
+            let shown = 'picture';
+            for (const [x, y] of [[0.5, 0.5], [0.1, 0.1], [0.9, 0.9], [0.1, 0.9], [0.9, 0.1]]) {
+              const there = document.elementFromPoint(box.x + x * box.width,
+                                                      box.y + y * box.height);
+              if (there && there.id !== 'picture') {
+                shown = there.closest('#settings') ? 'view' : there.tagName;
+              }
+            }
+            const where = !view.contains(focus) ? 'page'
+              : focus === view ? 'view' : focus.name || focus.value;
+            return {open: view.open, focus: where, shown};
+        """)
+
+    def expect_view(self, open_, focus=None):
+        state = wait_for(lambda: (lambda now: now if now["open"] == open_ else None)(
+            self.view_state()), timeout=3.0)
+        self.assertTrue(state, f"the view is not {'open' if open_ else 'closed'}: "
+                               f"{self.view_state()}")
+        self.assertEqual(state["shown"], "view" if open_ else "picture", state)
+        if focus:
+            self.assertEqual(state["focus"], focus, state)
+        return state
+
+    def expect_face_stays(self, face, name, seconds):
+        """`face` shows now, and so does every picture the page shows for `seconds` more."""
+        self.expect_face(face, name)
+        first = self.page.frame_count()
+        time.sleep(seconds)
+        for frame in self.page.frames_since(first):
+            differences = face_differences(frame, face, BOOK, range(1, 31))
+            self.assertEqual(differences, "", f"the page showed another picture than the {name}")
+        self.assertEqual(face_differences(self.page.cells(), face, BOOK, range(1, 31)), "",
+                         f"the {name} did not stay")
+
+    def test_the_view_is_absent_while_the_clock_simply_runs(self):
+        self.page.open(FROZEN, frozen=False)
+        for _ in range(3):
+            self.expect_view(False)
+            time.sleep(1.0)
+        self.page.press("x", "Escape")
+        self.assertTrue(wait_for(lambda: self.page.cells()[18 * 80 + 1][0] == 0xFFFFFF),
+                        "no question")
+        self.expect_view(False)
+        self.page.press("n")
+        time.sleep(0.5)
+        self.expect_view(False)
+
+    def test_by_keys(self):
+        self.page.open(LAST_SECOND)
+        self.expect_face(golden("235959"), "default face")
+        self.page.press("s")
+        self.expect_view(True, focus="24-hour")
+        zones = self.page.script("return [...document.querySelector('#settings select[name=zone]')"
+                                 ".options].map((option) => option.value)")
+        self.assertEqual(zones[0], "", "the browser's own zone is not the first")
+        self.assertIn("Asia/Tokyo", zones)
+        self.assertGreater(len(zones), 300, "not the browser's list of zones")
+        # Esc closes the view, and the clock never sees it: no question.
+        self.page.press("Escape")
+        self.expect_view(False)
+        self.expect_face_stays(golden("235959"), "default face after Esc in the view", 1.0)
+        # The keys are the clock's again.
+        self.page.press("Escape")
+        self.assertTrue(wait_for(lambda: self.page.cells()[18 * 80 + 1][0] == 0xFFFFFF),
+                        "no question for an Esc once the view closed")
+        self.page.press("n")
+        self.expect_face(golden("235959"), "default face after n")
+
+        # London's time (UTC's in December) in yellow, and an alarm; Enter in a field applies
+        # them. (Firefox's driver sends a Space or an Enter that activates no button or check
+        # box: those are tapped below.)
+        self.page.press("s")
+        self.expect_view(True, focus="24-hour")
+        # Chromium's time field moves on to the next part by itself, Firefox's at a Tab.
+        alarm_keys = {"chromium": [*"0730A"], "firefox": ["0", "7", "Tab", "3", "0", "Tab", "A"]}
+        self.page.press("Tab", "Tab", *"Europe/London", "Tab", *"yellow", "Tab",
+                        *alarm_keys[self.page.name])
+        chosen = self.page.script(
+            "const form = document.querySelector('#settings form');"
+            "return ['zone', 'colour', 'alarm'].map((name) => form.elements.namedItem(name).value)")
+        self.assertEqual(chosen, ["Europe/London", "yellow", "07:30"])
+        self.page.press("Enter")
+        self.expect_view(False)
+        face = recoloured_digits(golden("235959"), "e")
+        face = with_row(face, 1, *top_row("23:59:59", "Europe/London", ""))
+        self.expect_face(face, "face in London, in yellow")
+        self.assertIsNone(self.page.line_shown("option-line"))
+        # As an address with them would; and kept for a page opened without options.
+        self.assertEqual(self.page.script("return location.search"),
+                         "?zone=Europe/London&colour=yellow&alarm=07:30")
+        self.page.open(LAST_SECOND)
+        self.expect_face(face, "face as set, kept")
+        self.page.press("s")
+        self.expect_view(True)
+        self.assertEqual(self.page.script(
+            "const form = document.querySelector('#settings form');"
+            "return ['zone', 'colour', 'alarm'].map((name) => form.elements.namedItem(name).value)"),
+            ["Europe/London", "yellow", "07:30"], "the view does not show the options kept")
+
+    def test_by_touch(self):
+        # Only Chromium can be a phone; Firefox's taps are touches all the same.
+        self.page.set_viewport(390, 844, 3, phone=True)
+        self.page.open(LAST_SECOND, url=self.page.page_url + "?stopwatch")
+        self.assertTrue(wait_for(lambda: six_digits(self.page.cells()) == "00:00:02", 6.0),
+                        "the stopwatch does not count")
+        # Held on the big digits, where a tap would hold the count: it opens the view, and its
+        # lift is no tap, neither on the clock nor on the view that came under it.
+        box = self.page.picture_box()
+        self.page.long_press(box["x"] + box["width"] / 2, box["y"] + box["height"] * 13 / 30, 1.2)
+        self.expect_view(True, focus="24-hour")
+        counted = six_digits(self.page.cells())
+        self.assertTrue(wait_for(lambda: six_digits(self.page.cells()) != counted, 3.0),
+                        f"the count stopped at {counted}: the long press was a tap")
+        self.assertEqual(self.page.script(
+            "return [...document.querySelectorAll('#settings input')]"
+            ".filter((input) => input.checked).map((input) => input.value)"), ["stopwatch"],
+            "the long press's lift changed the view")
+
+        # Taps on the view are the view's: the 24-hour face without a count.
+        self.page.tap_element("#settings input[name='24-hour']")
+        self.page.tap_element("#settings input[name=count][value='']")
+        self.page.tap_element("#settings button[value=apply]")
+        self.expect_view(False)
+        # The stopwatch's program is gone for good: it draws no second more.
+        self.expect_face_stays(golden("235959-24-hour"), "24-hour face set by taps", 2.5)
+        self.assertEqual(self.page.script("return location.search"), "?24-hour")
+
+        # Cancel leaves the clock as it was; and a tap means what it meant.
+        self.page.long_press(box["x"] + box["width"] / 2, box["y"] + box["height"] / 2, 1.2)
+        self.expect_view(True)
+        self.page.tap_element("#settings input[name=date]")
+        self.page.tap_element("#settings button[value=cancel]")
+        self.expect_view(False)
+        self.expect_face_stays(golden("235959-24-hour"), "24-hour face after Cancel", 1.0)
+        self.page.tap_cell(25, 10)
+        self.assertTrue(wait_for(lambda: self.page.cells()[18 * 80 + 1][0] == 0xFFFFFF, 3.0),
+                        "no question after a tap on the clock")
+        self.page.tap_cell(25, 10)
+        self.expect_face(golden("235959-24-hour"), "24-hour face after No")
+
+        # Default face forgets the options.
+        self.page.long_press(box["x"] + box["width"] / 2, box["y"] + box["height"] / 2, 1.2)
+        self.expect_view(True)
+        self.page.tap_element("#settings button[value=default]")
+        self.expect_view(False)
+        self.expect_face(golden("235959"), "default face")
+        self.assertEqual(self.page.script("return location.search"), "")
+        self.page.open(LAST_SECOND)
+        self.expect_face(golden("235959"), "default face, kept")
 
 
 def main():

@@ -43,6 +43,11 @@ class ChromiumPage(BrowserPage):
     def __init__(self, page_path, width=900, height=700):
         self.page_url = "file://" + os.path.abspath(page_path)
         self.profile = tempfile.mkdtemp(prefix="blockclock-chromium-")
+        self.size = (width, height)
+        self._start()
+
+    def _start(self):
+        width, height = self.size
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
         for flag in ("--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -61,6 +66,10 @@ class ChromiumPage(BrowserPage):
     def close(self):
         self.driver.quit()
         shutil.rmtree(self.profile, ignore_errors=True)
+
+    def restart(self):
+        self.driver.quit()
+        self._start()
 
     def cdp(self, command, parameters=None):
         return self.driver.execute_cdp_cmd(command, parameters or {})
@@ -104,6 +113,12 @@ class ChromiumPage(BrowserPage):
     def double_tap(self, x, y):
         self.tap(x, y)
         self.tap(x, y)
+
+    def long_press(self, x, y, seconds):
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x,
+                                                                                     "y": y}]})
+        time.sleep(seconds)
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
     def set_viewport(self, width, height, ratio=1, phone=False):
         """The page's size in CSS pixels and device pixels to each; a phone has a touch screen."""

@@ -40,8 +40,12 @@ class FirefoxPage(BrowserPage):
     def __init__(self, page_path, width=900, height=700):
         self.page_url = "file://" + os.path.abspath(page_path)
         self.profile = tempfile.mkdtemp(prefix="blockclock-firefox-")
+        self.size = (width, height)
+        self._start()
+
+    def _start(self):
         self.process = subprocess.Popen(
-            [NODE, os.path.join(DRIVER_FOLDER, "drive_firefox.mjs"), str(width), str(height),
+            [NODE, os.path.join(DRIVER_FOLDER, "drive_firefox.mjs"), *map(str, self.size),
              self.profile],
             stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, cwd=DRIVER_FOLDER)
 
@@ -56,16 +60,24 @@ class FirefoxPage(BrowserPage):
             raise FirefoxError(f"{command}: {answer['error']}")
         return answer["value"]
 
-    def close(self):
+    def _stop(self):
         try:
             if self.process.poll() is None:
                 self._send("close")
             self.process.stdin.close()
             self.process.wait(timeout=30)
+            self.process.stdout.close()
         except (FirefoxError, OSError, subprocess.TimeoutExpired):
             self.process.kill()
             self.process.wait()
+
+    def close(self):
+        self._stop()
         shutil.rmtree(self.profile, ignore_errors=True)
+
+    def restart(self):
+        self._stop()
+        self._start()
 
     def open(self, moment, frozen=True, url=None, wake_lock="granted"):
         self._send("open", url=url or self.page_url,
@@ -93,6 +105,9 @@ class FirefoxPage(BrowserPage):
 
     def double_tap(self, x, y):
         self._send("tap", x=x, y=y, count=2)
+
+    def long_press(self, x, y, seconds):
+        self._send("hold", x=x, y=y, seconds=seconds)
 
     def set_viewport(self, width, height, ratio=1, phone=False):
         # Firefox has no phone to be: its taps are touches all the same.

@@ -221,8 +221,9 @@ def clock_scripts(moment, frozen, wake_lock):
 
 class BrowserPage:
     """What a test does with the page, whichever the browser. A browser's class provides
-    open, script, press, click_picture, double_click_picture, tap, set_viewport, screenshot,
-    hide_for, reload, console_errors and close."""
+    open, script, press, click_picture, double_click_picture, tap, long_press, set_viewport,
+    screenshot, hide_for, reload, restart (the same profile in a new browser), console_errors
+    and close."""
 
     name = ""
     # Whether the browser can be made to report a touch screen ("pointer: coarse").
@@ -276,6 +277,24 @@ class BrowserPage:
         box = self.picture_box()
         self.tap(box["x"] + (column - 0.5) * box["width"] / 80,
                  box["y"] + (row - 0.5) * box["height"] / 30)
+
+    def element_box(self, selector):
+        """The box of the first element that `selector` finds, None when there is none."""
+        return self.script("""
+            const element = document.querySelector(arguments[0]);
+            if (!element) {
+              return null;
+            }
+            const box = element.getBoundingClientRect();
+            return {x: box.x, y: box.y, width: box.width, height: box.height};
+        """, selector)
+
+    def tap_element(self, selector):
+        """A tap in the middle of the element that `selector` finds."""
+        box = self.element_box(selector)
+        if not box:
+            raise AssertionError(f"nothing on the page to tap: {selector}")
+        self.tap(box["x"] + box["width"] / 2, box["y"] + box["height"] / 2)
 
     def screenshot_rows(self, first, end):
         """The screenshot's device pixels from row `first` to `end`, and its size."""

@@ -67,6 +67,12 @@ const commands = {
       await page.touchscreen.tap(x, y);
     }
   },
+  // A finger held still for a while before it lifts.
+  async hold({x, y, seconds}) {
+    await page.touchscreen.touchStart(x, y);
+    await sleep(seconds * 1000);
+    await page.touchscreen.touchEnd();
+  },
   viewport: ({width, height, ratio}) => page.setViewport({width, height, deviceScaleFactor: ratio}),
   screenshot: () => page.screenshot({encoding: 'base64'}),
   async hideFor({seconds}) {
