@@ -1017,6 +1017,28 @@ class SettingsViewTests(PageTest):
             "return ['zone', 'colour', 'alarm'].map((name) => form.elements.namedItem(name).value)"),
             ["Europe/London", "yellow", "07:30"], "the view does not show the options kept")
 
+    def test_a_screen_reader_finds_each_control_by_its_name(self):
+        self.only_in_chromium("the accessibility tree")
+        self.page.open(LAST_SECOND)
+        self.expect_face(golden("235959"), "default face")
+        self.page.press("s")
+        self.expect_view(True, focus="24-hour")
+        nodes = self.page.cdp("Accessibility.getFullAXTree")["nodes"]
+        named = {(node["role"]["value"], node.get("name", {}).get("value", ""))
+                 for node in nodes if not node.get("ignored") and
+                 node["role"]["value"] not in ("option", "StaticText", "InlineTextBox")}
+        for role, name in [("dialog", "Settings"), ("checkbox", "24-hour clock"),
+                           ("checkbox", "Date"), ("combobox", "Time zone"),
+                           ("combobox", "Colour"), ("InputTime", "Alarm"),
+                           ("group", "Count"), ("radio", "None"), ("radio", "Timer"),
+                           ("radio", "Stopwatch"), ("textbox", "Timer's length"),
+                           ("button", "Apply"), ("button", "Cancel"),
+                           ("button", "Default face")]:
+            with self.subTest(role=role, name=name):
+                self.assertIn((role, name), named)
+        # Behind the view the page is out of reach while it shows.
+        self.assertNotIn(("image", "blockclock: the time in big digits"), named)
+
     def test_by_touch(self):
         # Only Chromium can be a phone; Firefox's taps are touches all the same.
         self.page.set_viewport(390, 844, 3, phone=True)
