@@ -5,6 +5,7 @@
 #include "display/day_half.h"
 #include "display/face_layout.h"
 #include "display/hourly_chime.h"
+#include "display/quiet_hours.h"
 #include "display/seconds_bar.h"
 #include "display/static_frame.h"
 #include "display/time_reading.h"
@@ -41,12 +42,17 @@ PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock, const Face
   // Before the minute turn, so that even in the passes of second "00" a key stops the ringing,
   // and before the count's keys, so that Space or R only stop it too.
   stopRingingForKey(console, clock, memory);
+  const bool chimeQuiet = quietAt(face.quietHours, reading);
   if (counting) {
     drawBigDigits(console, decomposeTime(memory.count.takeKeys(console, countedAt)), face);
-    startHourlyChime(clock, reading, memory.chimedHour);
+    if (!chimeQuiet) {
+      startHourlyChime(clock, reading, memory.chimedHour);
+    }
   } else {
     drawBigDigits(console, reading, face);
-    playHourlyChime(clock, reading.minuteSecondText);
+    if (!chimeQuiet) {
+      playHourlyChime(clock, reading.minuteSecondText);
+    }
   }
   memory.alarm.step(clock, current);
   if (counting) {

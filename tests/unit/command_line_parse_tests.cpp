@@ -137,7 +137,7 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       {{"--zone", "Mars/Olympus"}, runs(face(false, false, "Mars/Olympus"))},
       {{"--colour", "yellow"}, runs(face(false, false, {}, 14))},
       {{"--colour=Light-Red"}, runs(face(false, false, {}, 12))},
-      {{"--c", "black"}, runs(face(false, false, {}, 0))},
+      {{"--col", "black"}, runs(face(false, false, {}, 0))},
       {{"--alarm", "07:30"}, runs(alarmAt(7, 30))},
       {{"--alarm=7:05"}, runs(alarmAt(7, 5))},
       {{"--a", "00:00"}, runs(alarmAt(0, 0))},
