@@ -13,9 +13,11 @@
 #include "services/pc_keyboard.h"
 
 namespace {
-// While the alarm or the timer rings, a key stops it and does nothing else; one key stops both.
+// While the alarm or the timer rings, or a run-out timer's digits flash, a key stops it and does
+// nothing else; one key stops them all.
 void stopRingingForKey(TextConsole& console, SpeakerClock& clock, PassMemory& memory) {
-  if ((memory.alarm.ringing() || memory.count.ringing()) && console.keyWaiting()) {
+  if ((memory.alarm.ringing() || memory.count.ringing() || memory.count.flashing()) &&
+      console.keyWaiting()) {
     console.readKey();
     memory.alarm.stopRinging(clock);
     memory.count.stopRinging(clock);
@@ -44,7 +46,13 @@ PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock, const Face
   stopRingingForKey(console, clock, memory);
   const bool chimeQuiet = quietAt(face.quietHours, reading);
   if (counting) {
-    drawBigDigits(console, decomposeTime(memory.count.takeKeys(console, countedAt)), face);
+    const TimeReading counted = decomposeTime(memory.count.takeKeys(console, countedAt));
+    const CountLook look = memory.count.lookAt(countedAt);
+    if (look == CountLook::finishedDark) {
+      blankBigDigits(console, face);
+    } else {
+      drawBigDigits(console, counted, face, countDigitColour(look, face.digitColour));
+    }
     if (!chimeQuiet) {
       startHourlyChime(clock, reading, memory.chimedHour);
     }
