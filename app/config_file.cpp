@@ -101,8 +101,7 @@ ConfigLines readConfigLines(std::string_view text, std::string_view path) {
     // The arguments are C strings: a NUL would cut a value short, and a value cut short could be
     // a good one.
     if (whole.find('\0') != std::string_view::npos) {
-      read.error = atLine(path, number, "a NUL byte, which no option holds");
-      return read;
+      return {{}, atLine(path, number, "a NUL byte, which no option holds")};
     }
     const std::string_view line = trimmed(withoutComment(whole));
     if (line.empty()) {
@@ -125,8 +124,7 @@ ConfigLines readConfigLines(std::string_view text, std::string_view path) {
       }
     }
     if (!argument) {
-      read.error = atLine(path, number, reason);
-      return read;
+      return {{}, atLine(path, number, reason)};
     }
     read.arguments.push_back({number, std::string(name), std::move(*argument)});
   }
