@@ -8,6 +8,16 @@
 
 #include "tests/support/programs.h"
 
+namespace {
+// The clock under test reads no config file of the user's or of the machine's, whoever runs the
+// tests: a test that wants one names it. Set before any test starts a clock, for every clock.
+const bool configFilesLeftOut = [] {
+  setenv("XDG_CONFIG_HOME", "/nonexistent/blockclock-tests", 1);
+  setenv("XDG_CONFIG_DIRS", "/nonexistent/blockclock-tests", 1);
+  return true;
+}();
+}  // namespace
+
 std::string fakeTimeLibrary() {
   for (const char* pattern :
        {"/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
