@@ -150,11 +150,12 @@
 
   // The clock's options, from the page's address as a command line would give them:
   // index.html?24-hour&date&zone=Asia/Tokyo&colour=yellow&alarm=07:30, or ?timer=25m or
-  // ?stopwatch. The clock itself says which values it cannot use. As on a command line, the
+  // ?stopwatch, and ?quiet-hours=22:00-07:00. The clock itself says which values it cannot use. As on a command line, the
   // last of an option given twice holds. A value's NUL (%00) would end the program's text of it
   // early, and a value cut short could be a good one: it is passed as U+FFFD, which no good
   // value holds.
-  const optionNames = ['24-hour', 'date', 'zone', 'colour', 'alarm', 'timer', 'stopwatch'];
+  const optionNames = ['24-hour', 'date', 'zone', 'colour', 'alarm', 'timer', 'stopwatch',
+    'quiet-hours'];
   const switches = new Set(['24-hour', 'date', 'stopwatch']);
   function clockArguments() {
     const query = new URLSearchParams(window.location.search);
