@@ -56,8 +56,8 @@ constexpr std::array<option, 20> longOptions = {{
 }};
 
 // The options a config file does not take (the rest it takes by their names above).
-constexpr std::array<int, 6> notKeptInConfig = {'h', 'V', configCode, noConfigCode, saverCode,
-                                                rootCode};
+constexpr std::array<int, 6> notKeptInConfig = {'h',          'V',       configCode,
+                                                noConfigCode, saverCode, rootCode};
 
 // What the options with a value need, said when it is missing or empty.
 struct NeededValue {

@@ -43,8 +43,8 @@ std::optional<std::string> argumentOf(std::string_view name, std::optional<std::
       return std::nullopt;
     case ConfigName::flag:
       if (value) {
-        reason = "--" + std::string(name) + " takes no value, but was given " +
-                 quotedForMessage(*value);
+        reason =
+            "--" + std::string(name) + " takes no value, but was given " + quotedForMessage(*value);
         return std::nullopt;
       }
       return "--" + std::string(name);

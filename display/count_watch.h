@@ -58,7 +58,7 @@ class CountWatch {
  private:
   Count count_;
   bool begun_ = false;
-  bool rang_ = false;  // since the count last began
+  bool rang_ = false;                            // since the count last began
   std::optional<Machine::Duration> finishedAt_;  // when the timer ran out, while it flashes
   Ringing ringing_;
 };

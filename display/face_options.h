@@ -35,6 +35,6 @@ struct FaceOptions {
   std::string zoneLabel;  // shown after the time on the Time line's row; none when empty
   std::optional<AlarmTime> alarm;
   CountMode count = CountMode::none;
-  std::chrono::seconds timerLength{};  // the timer's, 1 s to 99:59:59
+  std::chrono::seconds timerLength{};    // the timer's, 1 s to 99:59:59
   std::optional<QuietHours> quietHours;  // no chime in them; an alarm and a timer still ring
 };

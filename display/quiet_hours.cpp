@@ -6,8 +6,8 @@ bool quietAt(const std::optional<QuietHours>& quiet, const TimeReading& reading)
   if (!quiet) {
     return false;
   }
-  const int minute =
-      reading.hour24 * 60 + leadingValue(reading.minuteTens) * 10 + leadingValue(reading.minuteOnes);
+  const int minute = reading.hour24 * 60 + leadingValue(reading.minuteTens) * 10 +
+                     leadingValue(reading.minuteOnes);
   if (quiet->start < quiet->end) {
     return minute >= quiet->start && minute < quiet->end;
   }

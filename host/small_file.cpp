@@ -24,8 +24,7 @@ std::string notRegular(mode_t mode) {
 }
 
 std::string tooLarge(std::size_t largest) {
-  return "is larger than a config file can be (at most " + std::to_string(largest / 1024) +
-         " KiB)";
+  return "is larger than a config file can be (at most " + std::to_string(largest / 1024) + " KiB)";
 }
 }  // namespace
 

@@ -5,10 +5,9 @@
 // on to look for its terminal. One face in tmux shows the file's options and the command line's
 // together.
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -95,8 +94,12 @@ TEST(ConfigFile, PlacesPrecedenceAndEachWayAFileIsRefused) {
   const auto none = [](const ConfigFolders&) {};
   const std::vector<FileCase> cases = {
       {"no file anywhere", none, xdg, {"--mute"}, 1, noTerminal},
-      {"the user's file, by XDG_CONFIG_HOME", user("# mine\nmute\n\nzone = Mars/User\n"), xdg, {},
-       2, unknownZoneAt(userFile + ":4", "Mars/User")},
+      {"the user's file, by XDG_CONFIG_HOME",
+       user("# mine\nmute\n\nzone = Mars/User\n"),
+       xdg,
+       {},
+       2,
+       unknownZoneAt(userFile + ":4", "Mars/User")},
       {"the user's file, under HOME when XDG_CONFIG_HOME is empty",
        user("zone = Mars/Home"),
        "XDG_CONFIG_HOME= HOME=$ROOT/home XDG_CONFIG_DIRS=$ROOT/xdg",
@@ -117,14 +120,30 @@ TEST(ConfigFile, PlacesPrecedenceAndEachWayAFileIsRefused) {
        {},
        2,
        unknownZoneAt(systemFile + ":1", "Mars/System")},
-      {"the user's over the system's", both("zone = Mars/User", "zone = Mars/System"), xdg, {}, 2,
+      {"the user's over the system's",
+       both("zone = Mars/User", "zone = Mars/System"),
+       xdg,
+       {},
+       2,
        unknownZoneAt(userFile + ":1", "Mars/User")},
-      {"a usable file", user("mute\n24-hour\ncolour = yellow\nzone = Asia/Tokyo"), xdg, {}, 1,
+      {"a usable file",
+       user("mute\n24-hour\ncolour = yellow\nzone = Asia/Tokyo"),
+       xdg,
+       {},
+       1,
        noTerminal},
-      {"the command line's zone over the file's", user("zone = Mars/User"), xdg,
-       {"--zone", "Asia/Tokyo"}, 1, noTerminal},
-      {"--config names another file", user("mute"), xdg,
-       {"--config", "$ROOT/other"}, 2, "blockclock: $ROOT/other: no such config file\n"},
+      {"the command line's zone over the file's",
+       user("zone = Mars/User"),
+       xdg,
+       {"--zone", "Asia/Tokyo"},
+       1,
+       noTerminal},
+      {"--config names another file",
+       user("mute"),
+       xdg,
+       {"--config", "$ROOT/other"},
+       2,
+       "blockclock: $ROOT/other: no such config file\n"},
       {"--config reads that file instead",
        [](const ConfigFolders& folders) {
          ConfigFolders::write(folders.userFile(), "zone = Mars/User");
@@ -134,22 +153,50 @@ TEST(ConfigFile, PlacesPrecedenceAndEachWayAFileIsRefused) {
        {"--config=$ROOT/other"},
        2,
        unknownZoneAt("$ROOT/other:2", "Mars/Other")},
-      {"--no-config reads none", both("zone = Mars/User", "zone = Mars/System"), xdg,
-       {"--no-config", "--mute"}, 1, noTerminal},
-      {"a bad value", user("24-hour\n\n  colour = mauve\n"), xdg, {}, 2,
+      {"--no-config reads none",
+       both("zone = Mars/User", "zone = Mars/System"),
+       xdg,
+       {"--no-config", "--mute"},
+       1,
+       noTerminal},
+      {"a bad value",
+       user("24-hour\n\n  colour = mauve\n"),
+       xdg,
+       {},
+       2,
        "blockclock: " + userFile +
            ":3: unknown colour 'mauve' (the colours are black, blue, green, cyan, red, magenta, "
            "brown, light-grey, dark-grey, light-blue, light-green, light-cyan, light-red, "
            "light-magenta, yellow, white)\n"},
-      {"an unknown name", user("mute\nvolume = 11\n"), xdg, {}, 2,
+      {"an unknown name",
+       user("mute\nvolume = 11\n"),
+       xdg,
+       {},
+       2,
        "blockclock: " + userFile + ":2: unknown option 'volume'\n"},
-      {"a value where none is taken", user("date = today"), xdg, {}, 2,
+      {"a value where none is taken",
+       user("date = today"),
+       xdg,
+       {},
+       2,
        "blockclock: " + userFile + ":1: --date takes no value, but was given 'today'\n"},
-      {"an option for the command line only", user("saver"), xdg, {}, 2,
+      {"an option for the command line only",
+       user("saver"),
+       xdg,
+       {},
+       2,
        "blockclock: " + userFile + ":1: --saver is for the command line, not a config file\n"},
-      {"options at odds in the file", user("timer = 25m\nstopwatch"), xdg, {}, 2,
+      {"options at odds in the file",
+       user("timer = 25m\nstopwatch"),
+       xdg,
+       {},
+       2,
        "blockclock: " + userFile + ":2: --timer and --stopwatch cannot be used together\n"},
-      {"a bad range of quiet hours", user("quiet-hours = 22:00-25:00"), xdg, {}, 2,
+      {"a bad range of quiet hours",
+       user("quiet-hours = 22:00-25:00"),
+       xdg,
+       {},
+       2,
        "blockclock: " + userFile +
            ":1: --quiet-hours takes two different times from 00:00 to 23:59, such as "
            "22:00-07:00, not '22:00-25:00'\n"},
@@ -166,7 +213,11 @@ TEST(ConfigFile, PlacesPrecedenceAndEachWayAFileIsRefused) {
        {},
        2,
        "blockclock: " + userFile + ": is a pipe, not a file\n"},
-      {"a file larger than a config can be", user(std::string(70 * 1024, '#')), xdg, {}, 2,
+      {"a file larger than a config can be",
+       user(std::string(70 * 1024, '#')),
+       xdg,
+       {},
+       2,
        "blockclock: " + userFile + ": is larger than a config file can be (at most 64 KiB)\n"},
       {"a file that cannot be read",
        [](const ConfigFolders& folders) {
@@ -179,7 +230,11 @@ TEST(ConfigFile, PlacesPrecedenceAndEachWayAFileIsRefused) {
        "blockclock: " + userFile + ": Permission denied\n",
        true},
       // The command line is read first: its own mistakes come before the file's.
-      {"a usage error on the command line", user("colour = mauve"), xdg, {"--bogus"}, 2,
+      {"a usage error on the command line",
+       user("colour = mauve"),
+       xdg,
+       {"--bogus"},
+       2,
        "blockclock: unknown option '--bogus'\n"},
       {"--help whatever the file says", user("colour = mauve"), xdg, {"--help"}, 0, ""},
   };
@@ -223,10 +278,9 @@ TEST_F(ConfigFileOnFakeTime, TheFilesOptionsShowWithTheCommandLinesOverThem) {
   const ConfigFolders folders;
   ConfigFolders::write(folders.userFile(), "24-hour\ncolour = yellow\nzone = Asia/Tokyo\n");
   TmuxSession session(80, 30,
-                      paneAroundClock(clockInPane(
-                          "XDG_CONFIG_HOME=" + shellQuote(folders.user()) + " " +
-                              fakeTimeVariables(frozenMoment),
-                          "--mute --colour light-red")));
+                      paneAroundClock(clockInPane("XDG_CONFIG_HOME=" + shellQuote(folders.user()) +
+                                                      " " + fakeTimeVariables(frozenMoment),
+                                                  "--mute --colour light-red")));
   ASSERT_TRUE(session.started()) << session.startError();
   // The zone and the 24 hours from the file, the colour from the command line.
   EXPECT_TRUE(session.waitFor([&] {

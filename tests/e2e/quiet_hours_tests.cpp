@@ -36,13 +36,13 @@ class QuietHoursOnFakeTime : public ClockOnFakeTimeTest,
 TEST_P(QuietHoursOnFakeTime, TheChimeAtTheTopOfTheHour) {
   const QuietCase& c = GetParam();
   const ScratchFile audio("quiet.raw");
-  TmuxSession session(80, 30,
-                      paneAroundClock(clockInPane(diskAudioVariables(audio.path()) + " " +
-                                                      fakeTimeVariables(c.startsAt),
-                                                  c.arguments)));
+  TmuxSession session(
+      80, 30,
+      paneAroundClock(clockInPane(
+          diskAudioVariables(audio.path()) + " " + fakeTimeVariables(c.startsAt), c.arguments)));
   ASSERT_TRUE(session.started()) << session.startError();
-  ASSERT_TRUE(session.waitFor(
-      [&] { return timeLineOf(session.captureGrid()) == c.hourShown; }, 10s))
+  ASSERT_TRUE(
+      session.waitFor([&] { return timeLineOf(session.captureGrid()) == c.hourShown; }, 10s))
       << session.lastCapture();
   if (c.tones.empty()) {
     // SDL opens the device with the first tone: none came.
@@ -65,16 +65,22 @@ TEST_P(QuietHoursOnFakeTime, TheChimeAtTheTopOfTheHour) {
 
 INSTANTIATE_TEST_SUITE_P(
     Ranges, QuietHoursOnFakeTime,
-    ::testing::Values(
-        QuietCase{"TheirStartIsQuiet", "@2026-12-22 21:59:58", "--quiet-hours 22:00-07:00",
-                  "22:00:03", {}},
-        QuietCase{"TheirEndChimes", "@2026-12-22 06:59:58", "--quiet-hours 22:00-07:00",
-                  "07:00:03", chime},
-        QuietCase{"AMidnightInsideThemIsQuiet", "@2026-12-22 23:59:58",
-                  "--quiet-hours 23:30-00:30", "00:00:03", {}},
-        QuietCase{"AnHourBeforeThemChimes", "@2026-12-22 21:59:58", "--quiet-hours 22:30-07:00",
-                  "22:00:03", chime},
-        QuietCase{"AnAlarmInsideThemRings", "@2026-12-22 22:59:58",
-                  "--quiet-hours 22:00-07:00 --alarm 23:00", "23:00:03", alarmOpening}),
+    ::testing::Values(QuietCase{"TheirStartIsQuiet",
+                                "@2026-12-22 21:59:58",
+                                "--quiet-hours 22:00-07:00",
+                                "22:00:03",
+                                {}},
+                      QuietCase{"TheirEndChimes", "@2026-12-22 06:59:58",
+                                "--quiet-hours 22:00-07:00", "07:00:03", chime},
+                      QuietCase{"AMidnightInsideThemIsQuiet",
+                                "@2026-12-22 23:59:58",
+                                "--quiet-hours 23:30-00:30",
+                                "00:00:03",
+                                {}},
+                      QuietCase{"AnHourBeforeThemChimes", "@2026-12-22 21:59:58",
+                                "--quiet-hours 22:30-07:00", "22:00:03", chime},
+                      QuietCase{"AnAlarmInsideThemRings", "@2026-12-22 22:59:58",
+                                "--quiet-hours 22:00-07:00 --alarm 23:00", "23:00:03",
+                                alarmOpening}),
     [](const ::testing::TestParamInfo<QuietCase>& run) { return std::string(run.param.name); });
 }  // namespace

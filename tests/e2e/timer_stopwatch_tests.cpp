@@ -174,28 +174,28 @@ std::string hourTensTop(const Face& grid) {
 }
 
 TEST_F(CountOnFakeTime, APausedCountIsGreyAndARunOutTimersDigitsFlashUntilAKey) {
-  TmuxSession stopwatchPane(
+  TmuxSession stopwatchPane(80, 30,
+                            paneAroundClock(clockInPane(fakeTimeVariables("@2026-12-22 10:07:09"),
+                                                        "--mute --stopwatch")));
+  TmuxSession timerPane(
       80, 30,
-      paneAroundClock(clockInPane(fakeTimeVariables("@2026-12-22 10:07:09"), "--mute --stopwatch")));
-  TmuxSession timerPane(80, 30,
-                        paneAroundClock(clockInPane(fakeTimeVariables("@2026-12-22 10:07:09"),
-                                                    "--mute --timer 2s")));
+      paneAroundClock(clockInPane(fakeTimeVariables("@2026-12-22 10:07:09"), "--mute --timer 2s")));
   ASSERT_TRUE(stopwatchPane.started()) << stopwatchPane.startError();
   ASSERT_TRUE(timerPane.started()) << timerPane.startError();
 
-  ASSERT_TRUE(stopwatchPane.waitFor(
-      [&] { return sixDigitsOf(stopwatchPane.captureGrid()) == "00:00:01"; }))
-      << stopwatchPane.lastCapture();
+  ASSERT_TRUE(stopwatchPane.waitFor([&] {
+    return sixDigitsOf(stopwatchPane.captureGrid()) == "00:00:01";
+  })) << stopwatchPane.lastCapture();
   EXPECT_EQ(hourTensTop(stopwatchPane.captureGrid()), std::string(10, 'b'));
   ASSERT_TRUE(stopwatchPane.sendKeys({"Space"}));
-  EXPECT_TRUE(stopwatchPane.waitFor(
-      [&] { return hourTensTop(stopwatchPane.captureGrid()) == std::string(10, '8'); }))
-      << "not dark grey when held:\n"
+  EXPECT_TRUE(stopwatchPane.waitFor([&] {
+    return hourTensTop(stopwatchPane.captureGrid()) == std::string(10, '8');
+  })) << "not dark grey when held:\n"
       << stopwatchPane.lastCapture();
   ASSERT_TRUE(stopwatchPane.sendKeys({"Space"}));
-  EXPECT_TRUE(stopwatchPane.waitFor(
-      [&] { return hourTensTop(stopwatchPane.captureGrid()) == std::string(10, 'b'); }))
-      << "not light cyan again when let go:\n"
+  EXPECT_TRUE(stopwatchPane.waitFor([&] {
+    return hourTensTop(stopwatchPane.captureGrid()) == std::string(10, 'b');
+  })) << "not light cyan again when let go:\n"
       << stopwatchPane.lastCapture();
 
   // Run out, the digits show 00:00:00 and blank by turns, half a second each, until a key.

@@ -509,9 +509,9 @@ std::string hourTensTop(const ClockOnTimeline& run, Duration at) {
     return "no screen";
   }
   const std::string characters = rowCharacters(seen->screen, 10);
-  const std::string shape = characters.rfind(" \u2588\u2588\u2588", 0) == 0 ? "lit"
+  const std::string shape = characters.rfind(" \u2588\u2588\u2588", 0) == 0  ? "lit"
                             : characters.rfind(std::string(12, ' '), 0) == 0 ? "dark"
-                                                                              : characters;
+                                                                             : characters;
   return shape + " " + rowColours(seen->screen, 10).substr(1, 10);
 }
 
