@@ -5,6 +5,7 @@
 #include "display/day_half.h"
 #include "display/face_layout.h"
 #include "display/hourly_chime.h"
+#include "display/quiet_hours.h"
 #include "display/seconds_bar.h"
 #include "display/static_frame.h"
 #include "display/time_reading.h"
@@ -12,9 +13,11 @@
 #include "services/pc_keyboard.h"
 
 namespace {
-// While the alarm or the timer rings, a key stops it and does nothing else; one key stops both.
+// While the alarm or the timer rings, or a run-out timer's digits flash, a key stops it and does
+// nothing else; one key stops them all.
 void stopRingingForKey(TextConsole& console, SpeakerClock& clock, PassMemory& memory) {
-  if ((memory.alarm.ringing() || memory.count.ringing()) && console.keyWaiting()) {
+  if ((memory.alarm.ringing() || memory.count.ringing() || memory.count.flashing()) &&
+      console.keyWaiting()) {
     console.readKey();
     memory.alarm.stopRinging(clock);
     memory.count.stopRinging(clock);
@@ -41,12 +44,23 @@ PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock, const Face
   // Before the minute turn, so that even in the passes of second "00" a key stops the ringing,
   // and before the count's keys, so that Space or R only stop it too.
   stopRingingForKey(console, clock, memory);
+  const bool chimeQuiet = quietAt(face.quietHours, reading);
   if (counting) {
-    drawBigDigits(console, decomposeTime(memory.count.takeKeys(console, countedAt)), face);
-    startHourlyChime(clock, reading, memory.chimedHour);
+    const TimeReading counted = decomposeTime(memory.count.takeKeys(console, countedAt));
+    const CountLook look = memory.count.lookAt(countedAt);
+    if (look == CountLook::finishedDark) {
+      blankBigDigits(console, face);
+    } else {
+      drawBigDigits(console, counted, face, countDigitColour(look, face.digitColour));
+    }
+    if (!chimeQuiet) {
+      startHourlyChime(clock, reading, memory.chimedHour);
+    }
   } else {
     drawBigDigits(console, reading, face);
-    playHourlyChime(clock, reading.minuteSecondText);
+    if (!chimeQuiet) {
+      playHourlyChime(clock, reading.minuteSecondText);
+    }
   }
   memory.alarm.step(clock, current);
   if (counting) {

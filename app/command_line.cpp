@@ -27,9 +27,12 @@ enum OptionCode : int {
   alarmCode,
   timerCode,
   stopwatchCode,
+  quietHoursCode,
+  configCode,
+  noConfigCode,
 };
 
-constexpr std::array<option, 17> longOptions = {{
+constexpr std::array<option, 20> longOptions = {{
     {"mute", no_argument, nullptr, muteCode},
     {"window", no_argument, nullptr, windowCode},
     {"terminal", no_argument, nullptr, terminalCode},
@@ -46,16 +49,25 @@ constexpr std::array<option, 17> longOptions = {{
     {"root", no_argument, nullptr, rootCode},
     {"timer", required_argument, nullptr, timerCode},
     {"stopwatch", no_argument, nullptr, stopwatchCode},
+    {"quiet-hours", required_argument, nullptr, quietHoursCode},
+    {"config", required_argument, nullptr, configCode},
+    {"no-config", no_argument, nullptr, noConfigCode},
     {nullptr, 0, nullptr, 0},
 }};
+
+// The options a config file does not take (the rest it takes by their names above).
+constexpr std::array<int, 6> notKeptInConfig = {'h',          'V',       configCode,
+                                                noConfigCode, saverCode, rootCode};
 
 // What the options with a value need, said when it is missing or empty.
 struct NeededValue {
   int code;
   std::string_view what;
 };
-constexpr std::array<NeededValue, 5> neededValues = {{
+constexpr std::array<NeededValue, 7> neededValues = {{
     {fontCode, "a file name"},
+    {configCode, "a file name"},
+    {quietHoursCode, "a range of times, HH:MM-HH:MM"},
     {zoneCode, "a time zone name, such as Asia/Tokyo"},
     {colourCode, "a colour name"},
     {alarmCode, "a time, HH:MM"},
@@ -132,7 +144,8 @@ struct FlagOption {
   int code;
   bool ClockOptions::*set;
 };
-constexpr std::array<FlagOption, 9> flagOptions = {{
+constexpr std::array<FlagOption, 10> flagOptions = {{
+    {noConfigCode, &ClockOptions::noConfig},
     {muteCode, &ClockOptions::muted},
     {windowCode, &ClockOptions::window},
     {terminalCode, &ClockOptions::terminal},
@@ -184,6 +197,17 @@ std::optional<std::string> takeValue(int code, const char* value, ClockOptions& 
       return "--timer takes a duration from 1s to 99:59:59, such as 90s, 25m, 1h30m or 01:30:00, "
              "not " +
              quotedForMessage(value);
+    case quietHoursCode:
+      if (const std::optional<QuietHours> quiet = quietHoursOf(value)) {
+        options.quietHours = *quiet;
+        return std::nullopt;
+      }
+      return "--quiet-hours takes two different times from 00:00 to 23:59, such as 22:00-07:00, "
+             "not " +
+             quotedForMessage(value);
+    case configCode:
+      options.configPath = value;
+      return std::nullopt;
     default:
       return needsValue(code);
   }
@@ -242,6 +266,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case colourCode:
       case alarmCode:
       case timerCode:
+      case quietHoursCode:
+      case configCode:
         if (std::optional<std::string> refused = takeValue(code, optarg, options)) {
           return usageError(std::move(*refused));
         }
@@ -262,6 +288,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   }
   if (options.window && options.terminal) {
     return usageError("--window and --terminal cannot be used together");
+  }
+  if (!options.configPath.empty() && options.noConfig) {
+    return usageError("--config and --no-config cannot be used together");
   }
   if (options.timer && options.stopwatch) {
     return usageError("--timer and --stopwatch cannot be used together");
@@ -284,6 +313,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
   return parsed;
 }
 
+ConfigName configNameKind(std::string_view name) {
+  for (const option& known : longOptions) {
+    if (known.name == nullptr || name != known.name) {
+      continue;
+    }
+    if (std::find(notKeptInConfig.begin(), notKeptInConfig.end(), known.val) !=
+        notKeptInConfig.end()) {
+      return ConfigName::notKept;
+    }
+    return known.has_arg == no_argument ? ConfigName::flag : ConfigName::withValue;
+  }
+  return ConfigName::unknown;
+}
+
 FaceOptions faceOptionsFor(const ClockOptions& options) {
   FaceOptions face;
   face.dial = options.twentyFourHour ? HourDial::twentyFourHour : HourDial::twelveHour;
@@ -291,6 +334,7 @@ FaceOptions faceOptionsFor(const ClockOptions& options) {
   face.date = options.date;
   face.zoneLabel = options.zone;
   face.alarm = options.alarm;
+  face.quietHours = options.quietHours;
   if (options.timer) {
     face.count = CountMode::timer;
     face.timerLength = *options.timer;

@@ -29,6 +29,10 @@ struct ClockOptions {
   // --timer DURATION: the big digits count down from it, 1 s to 99:59:59.
   std::optional<std::chrono::seconds> timer;
   bool stopwatch = false;  // --stopwatch: the big digits count up from 00:00:00
+  // --quiet-hours HH:MM-HH:MM: no chime from the first time up to the second.
+  std::optional<QuietHours> quietHours;
+  std::string configPath;  // --config FILE: that config file instead of the usual ones
+  bool noConfig = false;   // --no-config: no config file at all
 };
 
 enum class CommandAction { run, help, version, usageError };
@@ -44,13 +48,20 @@ inline constexpr std::string_view usageLine =
     "usage: blockclock [--mute] [--window | --terminal] [--fullscreen] [--font FILE]\n"
     "                  [--saver | --root] [--24-hour] [--date] [--zone AREA/CITY]\n"
     "                  [--colour NAME] [--alarm HH:MM]\n"
-    "                  [--timer DURATION | --stopwatch] [-h] [-V]";
+    "                  [--timer DURATION | --stopwatch] [--quiet-hours HH:MM-HH:MM]\n"
+    "                  [--config FILE | --no-config] [-h] [-V]";
 
 // Reads the arguments that follow the program's name, as getopt_long does: long options may be
 // shortened while they stay unambiguous, "--" ends the options, and the first of --help and
 // --version decides at once. The clock takes no operands. It sets only getopt_long's own
 // globals, afresh each time: the same arguments always give the same outcome.
 CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+
+// How a config file may name an option: by its whole long name, without the dashes. Not every
+// option is one to keep there: --help, --version and --config ask for something once, and a
+// screen saver's --saver and --root come from whoever starts it.
+enum class ConfigName { unknown, notKept, flag, withValue };
+ConfigName configNameKind(std::string_view name);
 
 // What the face shows for these options.
 FaceOptions faceOptionsFor(const ClockOptions& options);

@@ -10,11 +10,13 @@
 
 #include "app/clock_flow.h"
 #include "app/command_line.h"
+#include "app/config_file.h"
 #include "app/help_text.h"
 #include "app/option_values.h"
 #include "app/saver_machine.h"
 #include "display/glyphs.h"
 #include "host/signals.h"
+#include "host/small_file.h"
 #include "host/time_zone.h"
 #include "picture/cell_glyphs.h"
 #include "picture/clock_icon.h"
@@ -62,10 +64,72 @@ std::unique_ptr<Machine> openMachine(TextConsole& console, const ClockOptions& o
   }
   return terminal;
 }
+// What the clock is asked to do: the command line with the config file's options under it.
+struct Configured {
+  CommandLine command;
+  bool fileRefused = false;  // the usage error is the config file's
+  std::string zoneLine;      // "PATH:LINE: " where the file named the zone, when it did
+};
+
+// The file --config names, or the first of the usual places that holds one, or none with
+// --no-config. Where the file cannot be used, the usage error says why, and on which line.
+Configured withTheConfigFile(const std::vector<std::string>& arguments) {
+  Configured configured;
+  configured.command = parseCommandLine(arguments);
+  const ClockOptions& given = configured.command.options;
+  if (configured.command.action != CommandAction::run || given.noConfig) {
+    return configured;
+  }
+  const auto refuse = [&configured](std::string error) {
+    configured.command.action = CommandAction::usageError;
+    configured.command.error = std::move(error);
+    configured.fileRefused = true;
+    return configured;
+  };
+  const std::vector<std::string> places =
+      given.configPath.empty()
+          ? configFilePlaces(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"),
+                             std::getenv("XDG_CONFIG_DIRS"))
+          : std::vector<std::string>{given.configPath};
+  for (const std::string& place : places) {
+    std::string text;
+    std::string error;
+    switch (readSmallFile(place, largestConfigFile, text, error)) {
+      case SmallFileRead::missing:
+        if (!given.configPath.empty()) {
+          return refuse(pathForMessage(place) + ": no such config file");
+        }
+        continue;  // a usual place with nothing there: the next one
+      case SmallFileRead::refused:
+        return refuse(pathForMessage(place) + ": " + error);
+      case SmallFileRead::read:
+        break;
+    }
+    const ConfigLines lines = readConfigLines(text, place);
+    if (!lines.error.empty()) {
+      return refuse(lines.error);
+    }
+    const bool zoneGiven = !given.zone.empty();
+    CommandLine command = withConfigFile(arguments, lines.arguments, place);
+    if (command.action == CommandAction::usageError) {
+      return refuse(command.error);
+    }
+    // A zone the file names is looked for in the database later: its line is said then.
+    for (const ConfigArgument& line : lines.arguments) {
+      if (line.name == "zone" && !zoneGiven) {
+        configured.zoneLine = pathForMessage(place) + ":" + std::to_string(line.line) + ": ";
+      }
+    }
+    configured.command = std::move(command);
+    return configured;
+  }
+  return configured;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-  const CommandLine command = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  const Configured configured = withTheConfigFile(std::vector<std::string>(argv + 1, argv + argc));
+  const CommandLine& command = configured.command;
   switch (command.action) {
     case CommandAction::help:
     case CommandAction::version:
@@ -76,8 +140,13 @@ int main(int argc, char** argv) {
       }
       return 0;
     case CommandAction::usageError:
-      std::fprintf(stderr, "blockclock: %s\n%.*s\n", command.error.c_str(),
-                   static_cast<int>(usageLine.size()), usageLine.data());
+      // A config file has no usage line to follow: its error names the file and the line.
+      if (configured.fileRefused) {
+        std::fprintf(stderr, "blockclock: %s\n", command.error.c_str());
+      } else {
+        std::fprintf(stderr, "blockclock: %s\n%.*s\n", command.error.c_str(),
+                     static_cast<int>(usageLine.size()), usageLine.data());
+      }
       return 2;
     case CommandAction::run:
       break;
@@ -90,7 +159,7 @@ int main(int argc, char** argv) {
     if (!zoneNameWellFormed(zone) || !zoneInDatabase(zone)) {
       const std::string message =
           unknownZoneMessage(zone, "the names are those under " + zoneDatabaseFolder());
-      std::fprintf(stderr, "blockclock: %s\n", message.c_str());
+      std::fprintf(stderr, "blockclock: %s%s\n", configured.zoneLine.c_str(), message.c_str());
       return 2;
     }
     useZone(zone);

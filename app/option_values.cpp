@@ -112,6 +112,19 @@ std::optional<AlarmTime> alarmTimeOf(std::string_view text) {
   return time;
 }
 
+std::optional<QuietHours> quietHoursOf(std::string_view text) {
+  const std::size_t dash = text.find('-');
+  if (dash == std::string_view::npos) {
+    return std::nullopt;
+  }
+  const std::optional<AlarmTime> start = alarmTimeOf(text.substr(0, dash));
+  const std::optional<AlarmTime> end = alarmTimeOf(text.substr(dash + 1));
+  if (!start || !end || *start == *end) {
+    return std::nullopt;
+  }
+  return QuietHours{start->hour * 60 + start->minute, end->hour * 60 + end->minute};
+}
+
 bool zoneNameWellFormed(std::string_view name) {
   // A dot is none of these characters, so no part of the name can be "." or ".." and climb out.
   return !name.empty() && name.front() != '/' && std::all_of(name.begin(), name.end(), [](char c) {

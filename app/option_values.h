@@ -44,6 +44,10 @@ std::string colourList();
 // An alarm's HH:MM on the 24-hour clock, the hour with one digit or two.
 std::optional<AlarmTime> alarmTimeOf(std::string_view text);
 
+// --quiet-hours' HH:MM-HH:MM, each time as an alarm's; nothing when the text is not two times, or
+// the same time twice (a range of no length, or of the whole day: neither is quiet hours).
+std::optional<QuietHours> quietHoursOf(std::string_view text);
+
 // Whether a --zone name has the form of a name in the zone database: not empty, not starting
 // with '/', and only letters, digits and "_+-/" (so no ".." among its parts). Only such a name is
 // looked for there, so that none can reach outside the database's folder.

@@ -35,8 +35,23 @@ void drawField(TextConsole& console, const BigField& field, const std::string& v
 }  // namespace
 
 void drawBigDigits(TextConsole& console, const TimeReading& reading, const FaceOptions& face) {
-  console.setColour(face.digitColour);
+  drawBigDigits(console, reading, face, face.digitColour);
+}
+
+void drawBigDigits(TextConsole& console, const TimeReading& reading, const FaceOptions& face,
+                   int colour) {
+  console.setColour(colour);
   for (const BigField& field : faceLayout(face).fields) {
     drawField(console, field, field.value(reading));
+  }
+}
+
+void blankBigDigits(TextConsole& console, const FaceOptions& face) {
+  for (const BigField& field : faceLayout(face).fields) {
+    const std::string blanks(static_cast<std::size_t>(field.right - field.left + 1), ' ');
+    for (int row = fieldTop; row < fieldTop + 7; ++row) {
+      console.moveCursor(row, field.left);
+      console.writeLine(blanks);
+    }
   }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,16 @@ enum class CountKey {
 };
 CountKey countKeyOf(std::string_view keyText);
 
+// How a count's digits show at an instant: in their colour while it runs; in another while it is
+// paused, so that a count that stands still is not taken for one that runs; and once a timer has
+// run out, flashing (lit half a second, then blank half a second) until a key, so that its end is
+// seen even where nothing sounds.
+enum class CountLook { running, paused, finishedLit, finishedDark };
+
+// The colour of a count's digits for a look other than blank: a paused count's are dark grey, or
+// light grey where dark grey is their own colour.
+int countDigitColour(CountLook look, int ownColour);
+
 // The face's count from pass to pass: it begins with the first pass, takes Space and R when one
 // of them is the next key, gives the digits their text, and when a timer runs out rings the
 // alarm's tune, once, for a minute at most or until a key (which the pass takes). It lives
@@ -35,13 +46,19 @@ class CountWatch {
   // at `at`, and keeps it going.
   void ring(SpeakerClock& clock, Machine::Duration at);
   bool ringing() const { return ringing_.ringing(); }
-  void stopRinging(SpeakerClock& clock) { ringing_.stop(clock); }
-  // When the digits next change, for the clock's wait: Duration::max() when they stand still.
-  Machine::Duration nextTurnAfter(Machine::Duration at) const { return count_.nextTurnAfter(at); }
+  // Whether a run-out timer's digits flash, as they do until a key.
+  bool flashing() const { return finishedAt_.has_value(); }
+  // A key stops the ringing and the flashing both.
+  void stopRinging(SpeakerClock& clock);
+  CountLook lookAt(Machine::Duration at) const;
+  // When the digits next change, for the clock's wait, their flashing included: Duration::max()
+  // when they stand still.
+  Machine::Duration nextTurnAfter(Machine::Duration at) const;
 
  private:
   Count count_;
   bool begun_ = false;
-  bool rang_ = false;  // since the count last began
+  bool rang_ = false;                            // since the count last began
+  std::optional<Machine::Duration> finishedAt_;  // when the timer ran out, while it flashes
   Ringing ringing_;
 };

@@ -11,6 +11,14 @@ struct AlarmTime {
   bool operator==(const AlarmTime&) const = default;
 };
 
+// The hours in which the hourly chime keeps quiet, as minutes of the day: from `start` up to, not
+// including, `end`. A start after the end makes a range that crosses midnight.
+struct QuietHours {
+  int start = 0;  // 0 to 1439
+  int end = 0;    // 0 to 1439, never the start
+  bool operator==(const QuietHours&) const = default;
+};
+
 // How the big hours read: the written 12-hour dial with its day-half word, or 00 to 23.
 enum class HourDial { twelveHour, twentyFourHour };
 
@@ -27,5 +35,6 @@ struct FaceOptions {
   std::string zoneLabel;  // shown after the time on the Time line's row; none when empty
   std::optional<AlarmTime> alarm;
   CountMode count = CountMode::none;
-  std::chrono::seconds timerLength{};  // the timer's, 1 s to 99:59:59
+  std::chrono::seconds timerLength{};    // the timer's, 1 s to 99:59:59
+  std::optional<QuietHours> quietHours;  // no chime in them; an alarm and a timer still ring
 };

@@ -179,12 +179,13 @@
 
   // The clock's options, from the page's address as a command line would give them:
   // index.html?24-hour&date&zone=Asia/Tokyo&colour=yellow&alarm=07:30, or ?timer=25m or
-  // ?stopwatch; kept from the last address that gave any, or set in the settings view
-  // (web/page_settings.js). The clock itself says which values it cannot use. As on a command
-  // line, the last of an option given twice holds. A value's NUL (%00) would end the program's
-  // text of it early, and a value cut short could be a good one: it is passed as U+FFFD, which
-  // no good value holds.
-  const optionNames = ['24-hour', 'date', 'zone', 'colour', 'alarm', 'timer', 'stopwatch'];
+  // ?stopwatch, and ?quiet-hours=22:00-07:00; kept from the last address that gave any, or set
+  // in the settings view (web/page_settings.js). The clock itself says which values it cannot
+  // use. As on a command line, the last of an option given twice holds. A value's NUL (%00)
+  // would end the program's text of it early, and a value cut short could be a good one: it is
+  // passed as U+FFFD, which no good value holds.
+  const optionNames = ['24-hour', 'date', 'zone', 'colour', 'alarm', 'timer', 'stopwatch',
+    'quiet-hours'];
   const switches = new Set(['24-hour', 'date', 'stopwatch']);
   const keptOptions = makeKeptOptions(optionNames);
   let options = keptOptions.starting();

@@ -32,13 +32,15 @@ const std::string usageLine =
     "usage: blockclock [--mute] [--window | --terminal] [--fullscreen] [--font FILE]\n"
     "                  [--saver | --root] [--24-hour] [--date] [--zone AREA/CITY]\n"
     "                  [--colour NAME] [--alarm HH:MM]\n"
-    "                  [--timer DURATION | --stopwatch] [-h] [-V]\n";
+    "                  [--timer DURATION | --stopwatch] [--quiet-hours HH:MM-HH:MM]\n"
+    "                  [--config FILE | --no-config] [-h] [-V]\n";
 const std::string helpStart =
     "^usage: blockclock \\[--mute\\] \\[--window \\| --terminal\\] "
     "\\[--fullscreen\\] \\[--font FILE\\]\n"
     " {18}\\[--saver \\| --root\\] \\[--24-hour\\] \\[--date\\] \\[--zone AREA/CITY\\]\n"
     " {18}\\[--colour NAME\\] \\[--alarm HH:MM\\]\n"
-    " {18}\\[--timer DURATION \\| --stopwatch\\] \\[-h\\] \\[-V\\]\n\n[^]+";
+    " {18}\\[--timer DURATION \\| --stopwatch\\] \\[--quiet-hours HH:MM-HH:MM\\]\n"
+    " {18}\\[--config FILE \\| --no-config\\] \\[-h\\] \\[-V\\]\n\n[^]+";
 const std::string versionShown = R"(^blockclock \d+\.\d+\.\d+\nMIT License[^\n]*\n[^]*)";
 
 // Where a case runs: with standard input from /dev/null and its output into pipes, or in a
@@ -290,7 +292,12 @@ TEST(ClockCommandLine, HelpNamesEveryOptionKeyVariableAndStatus) {
                             "SDL_AUDIODRIVER",
                             "0      after Y",
                             "1      an error, or the terminal was lost",
-                            "2      a usage error, or an unknown time zone",
+                            "2      a usage error, an unknown time zone, or a config file refused",
+                            "--quiet-hours HH:MM-HH:MM",
+                            "--config FILE",
+                            "--no-config",
+                            "~/.config/blockclock/config",
+                            "/etc/xdg/blockclock/config",
                             "128+n  after signal n",
                             "needs 80x30 for the full face and works from 80x22"}) {
     EXPECT_NE(run.out.find(named), std::string::npos) << "the help does not name " << named;

@@ -167,4 +167,59 @@ TEST_F(CountOnFakeTime, TheWallClockSetByHoursLeavesTheTimeLeftAsItWas) {
   std::filesystem::remove(timeFile);
 }
 
+// The hour's tens' top row of the grid, columns 2 to 11: its colours when lit, "dark" when blank.
+std::string hourTensTop(const Face& grid) {
+  const std::string colours = grid.rowColours(10).substr(1, 10);
+  return colours == std::string(10, '.') ? "dark" : colours;
+}
+
+TEST_F(CountOnFakeTime, APausedCountIsGreyAndARunOutTimersDigitsFlashUntilAKey) {
+  TmuxSession stopwatchPane(80, 30,
+                            paneAroundClock(clockInPane(fakeTimeVariables("@2026-12-22 10:07:09"),
+                                                        "--mute --stopwatch")));
+  TmuxSession timerPane(
+      80, 30,
+      paneAroundClock(clockInPane(fakeTimeVariables("@2026-12-22 10:07:09"), "--mute --timer 2s")));
+  ASSERT_TRUE(stopwatchPane.started()) << stopwatchPane.startError();
+  ASSERT_TRUE(timerPane.started()) << timerPane.startError();
+
+  ASSERT_TRUE(stopwatchPane.waitFor([&] {
+    return sixDigitsOf(stopwatchPane.captureGrid()) == "00:00:01";
+  })) << stopwatchPane.lastCapture();
+  EXPECT_EQ(hourTensTop(stopwatchPane.captureGrid()), std::string(10, 'b'));
+  ASSERT_TRUE(stopwatchPane.sendKeys({"Space"}));
+  EXPECT_TRUE(stopwatchPane.waitFor([&] {
+    return hourTensTop(stopwatchPane.captureGrid()) == std::string(10, '8');
+  })) << "not dark grey when held:\n"
+      << stopwatchPane.lastCapture();
+  ASSERT_TRUE(stopwatchPane.sendKeys({"Space"}));
+  EXPECT_TRUE(stopwatchPane.waitFor([&] {
+    return hourTensTop(stopwatchPane.captureGrid()) == std::string(10, 'b');
+  })) << "not light cyan again when let go:\n"
+      << stopwatchPane.lastCapture();
+
+  // Run out, the digits show 00:00:00 and blank by turns, half a second each, until a key.
+  const auto flashed = [&](std::chrono::milliseconds within) {
+    bool lit = false;
+    bool dark = false;
+    timerPane.waitFor(
+        [&] {
+          const Face grid = timerPane.captureGrid();
+          const std::string top = hourTensTop(grid);
+          lit = lit || (top == std::string(10, 'b') && sixDigitsOf(grid) == "00:00:00");
+          dark = dark || top == "dark";
+          return lit && dark;
+        },
+        within);
+    return lit && dark;
+  };
+  EXPECT_TRUE(flashed(10s)) << timerPane.lastCapture();
+  EXPECT_TRUE(flashed(3s)) << "the flashing stopped by itself:\n" << timerPane.lastCapture();
+  ASSERT_TRUE(timerPane.sendKeys({"x"}));
+  ASSERT_TRUE(timerPane.waitFor([&] { return hourTensTop(timerPane.captureGrid()) != "dark"; }));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(flashed(2s)) << "still flashing after a key:\n" << timerPane.lastCapture();
+  EXPECT_EQ(sixDigitsOf(timerPane.captureGrid()), "00:00:00");
+}
+
 }  // namespace

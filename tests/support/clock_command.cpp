@@ -2,21 +2,51 @@
 
 #include <glob.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include "tests/support/programs.h"
 
+namespace {
+// The clock under test reads no config file of the user's or of the machine's, whoever runs the
+// tests: a test that wants one names it. Set before any test starts a clock, for every clock.
+const bool configFilesLeftOut = [] {
+  setenv("XDG_CONFIG_HOME", "/nonexistent/blockclock-tests", 1);
+  setenv("XDG_CONFIG_DIRS", "/nonexistent/blockclock-tests", 1);
+  return true;
+}();
+
+// The machine an ELF file is built for (its e_machine), or -1 when it is none.
+int elfMachineOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::array<unsigned char, 20> header{};
+  if (!file.read(reinterpret_cast<char*>(header.data()), header.size()) || header[0] != 0x7f ||
+      header[1] != 'E' || header[2] != 'L' || header[3] != 'F') {
+    return -1;
+  }
+  // Little-endian on every machine the tests run on; the loader refuses any other anyway.
+  return header[18] | (header[19] << 8);
+}
+}  // namespace
+
 std::string fakeTimeLibrary() {
+  // A machine with more than one architecture's libfaketime (multiarch) holds one the clock
+  // cannot load: the loader would leave it out, and the time would not be faked.
+  const int ownMachine = elfMachineOf("/proc/self/exe");
   for (const char* pattern :
        {"/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
         "/usr/local/lib/faketime/libfaketime.so.1"}) {
     glob_t found{};
-    if (glob(pattern, 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
-      std::string library = found.gl_pathv[0];
-      globfree(&found);
-      return library;
+    if (glob(pattern, 0, nullptr, &found) == 0) {
+      for (std::size_t i = 0; i < found.gl_pathc; ++i) {
+        if (elfMachineOf(found.gl_pathv[i]) == ownMachine) {
+          std::string library = found.gl_pathv[i];
+          globfree(&found);
+          return library;
+        }
+      }
     }
     globfree(&found);
   }

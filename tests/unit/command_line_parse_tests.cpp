@@ -137,7 +137,7 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       {{"--zone", "Mars/Olympus"}, runs(face(false, false, "Mars/Olympus"))},
       {{"--colour", "yellow"}, runs(face(false, false, {}, 14))},
       {{"--colour=Light-Red"}, runs(face(false, false, {}, 12))},
-      {{"--c", "black"}, runs(face(false, false, {}, 0))},
+      {{"--col", "black"}, runs(face(false, false, {}, 0))},
       {{"--alarm", "07:30"}, runs(alarmAt(7, 30))},
       {{"--alarm=7:05"}, runs(alarmAt(7, 5))},
       {{"--a", "00:00"}, runs(alarmAt(0, 0))},
@@ -166,6 +166,31 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
          Expected counted = runs(face(true, false));
          counted.options.timer = std::chrono::minutes(90);
          return counted;
+       }()},
+      // Quiet hours, and which config file.
+      {{"--quiet-hours", "22:00-07:00"},
+       [] {
+         Expected quiet = runs();
+         quiet.options.quietHours = QuietHours{22 * 60, 7 * 60};
+         return quiet;
+       }()},
+      {{"--q=9:30-9:45"},
+       [] {
+         Expected quiet = runs();
+         quiet.options.quietHours = QuietHours{9 * 60 + 30, 9 * 60 + 45};
+         return quiet;
+       }()},
+      {{"--config", "my.conf"},
+       [] {
+         Expected named = runs();
+         named.options.configPath = "my.conf";
+         return named;
+       }()},
+      {{"--no-config"},
+       [] {
+         Expected none = runs();
+         none.options.noConfig = true;
+         return none;
        }()},
       // Help and version: the first of them decides, whatever follows.
       {{"-h"}, help},
@@ -251,6 +276,24 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       {{"--stopwatch=yes"}, refused("--stopwatch takes no value, but was given '--stopwatch=yes'")},
       {{"--timer", "5m", "--saver"}, refused("--timer and --saver cannot be used together")},
       {{"-root", "--timer", "5m"}, refused("--timer and --root cannot be used together")},
+      {{"--quiet-hours"}, refused("--quiet-hours needs a range of times, HH:MM-HH:MM")},
+      {{"--quiet-hours", "22:00"},
+       refused("--quiet-hours takes two different times from 00:00 to 23:59, such as "
+               "22:00-07:00, not '22:00'")},
+      {{"--quiet-hours", "22:00-24:00"},
+       refused("--quiet-hours takes two different times from 00:00 to 23:59, such as "
+               "22:00-07:00, not '22:00-24:00'")},
+      {{"--quiet-hours", "07:00-7:00"},
+       refused("--quiet-hours takes two different times from 00:00 to 23:59, such as "
+               "22:00-07:00, not '07:00-7:00'")},
+      {{"--quiet-hours", "22:00--07:00"},
+       refused("--quiet-hours takes two different times from 00:00 to 23:59, such as "
+               "22:00-07:00, not '22:00--07:00'")},
+      {{"--config"}, refused("--config needs a file name")},
+      {{"--config", "a", "--no-config"},
+       refused("--config and --no-config cannot be used together")},
+      {{"--no-config=yes"}, refused("--no-config takes no value, but was given '--no-config=yes'")},
+      {{"--co"}, refused("ambiguous option '--co' (--colour or --config)")},
       // What is quoted cannot drive the terminal.
       {{"--\x1b[2J"}, refused("unknown option '--\\e[2J'")},
       {{"\a\xff"}, refused("unexpected argument '\\a\\xff'")},
@@ -276,6 +319,9 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       EXPECT_EQ(parsed.options.alarm, c.expected.options.alarm);
       EXPECT_EQ(parsed.options.timer, c.expected.options.timer);
       EXPECT_EQ(parsed.options.stopwatch, c.expected.options.stopwatch);
+      EXPECT_EQ(parsed.options.quietHours, c.expected.options.quietHours);
+      EXPECT_EQ(parsed.options.configPath, c.expected.options.configPath);
+      EXPECT_EQ(parsed.options.noConfig, c.expected.options.noConfig);
     }
   }
 }

@@ -174,7 +174,7 @@ FaceOptions stopwatch() {
 }
 
 // What the big digits showed, and from which wait on: one entry for each change, from the
-// screens the run kept.
+// screens the run kept. The blank halves of a run-out timer's flashing are left out.
 struct Shown {
   Duration at;
   std::string digits;
@@ -184,6 +184,9 @@ std::vector<Shown> digitChanges(const ClockOnTimeline& run) {
   std::vector<Shown> changes;
   for (const Snapshot& screen : run.screens()) {
     const std::string digits = sixDigitsOf(screen.screen);
+    if (digits == "??:??:??") {
+      continue;
+    }
     if (changes.empty() || changes.back().digits != digits) {
       changes.push_back({screen.at, digits});
     }
@@ -495,6 +498,75 @@ TEST(CountRinging, RAfterTheRingingStartsTheTimerAgainAndItRingsAgain) {
     }
   }
   EXPECT_EQ(rings, (std::vector<Duration>{2s, 7s}));
+}
+
+// The hour's tens' top row, columns 2 to 11, as the screen at `at` showed it: ten cells of one
+// colour for a lit "0", ten blanks while the digits are dark.
+std::string hourTensTop(const ClockOnTimeline& run, Duration at) {
+  const auto seen = std::find_if(run.screens().rbegin(), run.screens().rend(),
+                                 [at](const Snapshot& shown) { return shown.at <= at; });
+  if (seen == run.screens().rend()) {
+    return "no screen";
+  }
+  const std::string characters = rowCharacters(seen->screen, 10);
+  const std::string shape = characters.rfind(" \u2588\u2588\u2588", 0) == 0  ? "lit"
+                            : characters.rfind(std::string(12, ' '), 0) == 0 ? "dark"
+                                                                             : characters;
+  return shape + " " + rowColours(seen->screen, 10).substr(1, 10);
+}
+
+TEST(CountLook, APausedCountIsGreyAndARunOutTimerFlashesUntilAKey) {
+  const auto lit = [](char colour) { return "lit " + std::string(10, colour); };
+  const std::string dark = "dark " + std::string(10, '.');
+  struct Look {
+    Duration at;
+    std::string top;
+  };
+  struct Case {
+    const char* label;
+    FaceOptions face;
+    std::vector<std::pair<Duration, std::string>> keys;
+    std::vector<Look> looks;
+  };
+  FaceOptions darkGreyStopwatch = stopwatch();
+  darkGreyStopwatch.digitColour = 8;
+  const std::vector<Case> cases = {
+      {"a stopwatch held and let go",
+       stopwatch(),
+       {{2500ms, " "}, {5500ms, " "}},
+       {{2400ms, lit('b')}, {2600ms, lit('8')}, {5400ms, lit('8')}, {5600ms, lit('b')}}},
+      {"a dark grey stopwatch held", darkGreyStopwatch, {{2500ms, " "}}, {{2600ms, lit('7')}}},
+      // Run out at 2 s: lit for half a second, dark for half a second, until the key at 4.2 s;
+      // lit from then on, and dark no more.
+      {"a timer run out",
+       timerOf(2s),
+       {{4200ms, "x"}},
+       {{1900ms, lit('b')},
+        {2400ms, lit('b')},
+        {2600ms, dark},
+        {3100ms, lit('b')},
+        {3600ms, dark},
+        {4100ms, lit('b')},
+        {4300ms, lit('b')},
+        {4700ms, lit('b')},
+        {9700ms, lit('b')}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ClockOnTimeline run(start);
+    run.face = c.face;
+    for (const auto& [at, key] : c.keys) {
+      run.machine.typeKeyAt(at, key);
+    }
+    run.keepScreens();
+    run.runClockUntil(10s);
+    for (const Look& look : c.looks) {
+      EXPECT_EQ(hourTensTop(run, look.at), look.top)
+          << "at " << std::chrono::duration<double>(look.at).count() << " s";
+    }
+    // No key stood for the question.
+    EXPECT_EQ(rowCharacters(run.console, 19).substr(1, 17), "Press Esc to exit");
+  }
 }
 
 TEST(CountTiming, TheWallClockSetByHoursOrTheMachineAsleepLeavesTheCountToRealTime) {
