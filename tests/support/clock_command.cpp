@@ -11,10 +11,12 @@
 
 namespace {
 // The clock under test reads no config file of the user's or of the machine's, whoever runs the
-// tests: a test that wants one names it. Set before any test starts a clock, for every clock.
+// tests: a test that wants one names it. Set before any test starts a clock, for every clock. The
+// folder lies below a device, so that nothing can make it: PulseAudio, below SDL, makes its own
+// folder under XDG_CONFIG_HOME, and one under /nonexistent would leave that name taken.
 const bool configFilesLeftOut = [] {
-  setenv("XDG_CONFIG_HOME", "/nonexistent/blockclock-tests", 1);
-  setenv("XDG_CONFIG_DIRS", "/nonexistent/blockclock-tests", 1);
+  setenv("XDG_CONFIG_HOME", "/dev/null/blockclock-tests", 1);
+  setenv("XDG_CONFIG_DIRS", "/dev/null/blockclock-tests", 1);
   return true;
 }();
 
