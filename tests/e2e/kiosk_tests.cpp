@@ -164,13 +164,16 @@ TEST(Kiosk, AScreenSaverFillingTheScreenLeavesTheScreensaverOn) {
   EXPECT_TRUE(screenSaverComesOn(server));
 }
 
-// The same screen saver ends on any key with status 0, the window's own keys among them: F11 and
-// Alt+Enter end it rather than take it out of full screen. A click ends it too.
-TEST(Kiosk, AScreenSaverEndsOnAnyKeyTheWindowsOwnToo) {
+// The same screen saver ends on any key with status 0: the window's own keys among them (F11 and
+// Alt+Enter end it rather than take it out of full screen), and Shift, Ctrl or Alt pressed alone,
+// the usual way to wake a screen. A click ends it too, and a pointer moved by a hand, but not a
+// jitter of a few pixels.
+TEST(Kiosk, AScreenSaverEndsOnAnyKeyAClickOrAHandOnTheMouse) {
   if (const std::string why = whyNoWindowTests(); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  for (const char* key : {"x", "F11", "alt+Return", "click"}) {
+  for (const std::string key :
+       {"x", "F11", "alt+Return", "Shift_L", "Control_R", "Alt_L", "click", "pointer"}) {
     SCOPED_TRACE(key);
     const VirtualDisplay display("1280x1024x24");
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
@@ -178,49 +181,23 @@ TEST(Kiosk, AScreenSaverEndsOnAnyKeyTheWindowsOwnToo) {
     run.arguments = {"--window", "--fullscreen", "--saver"};
     WindowClock clock(display.name(), "@2024-03-05 17:45:37", run);
     ASSERT_TRUE(waitForWindowSize(display.name(), "1280x1024+0+0"));
-    if (std::string(key) != "click") {
+    if (key != "click" && key != "pointer") {
       ASSERT_TRUE(sendKey(display.name(), key));
       EXPECT_EQ(clock.waitForEnd(3s), std::optional<int>(0));
       continue;
     }
-    // A click in the first moments after the window is placed may go nowhere; a hand clicks
-    // again.
-    std::optional<int> status;
-    for (int click = 0; click < 10 && !status; ++click) {
-      ASSERT_TRUE(clickAt(display.name(), 640, 512));
-      status = clock.waitForEnd(300ms);
+    if (key == "pointer") {
+      for (int step = 0; step < 4; ++step) {
+        ASSERT_TRUE(movePointerBy(display.name(), step % 2 == 0 ? 3 : -3, 2));
+      }
+      EXPECT_EQ(clock.waitForEnd(1500ms), std::nullopt) << "a jitter ended it";
     }
-    EXPECT_EQ(status, std::optional<int>(0));
-  }
-}
-
-// The same screen saver ends on Shift, Ctrl or Alt pressed alone, the usual way to wake a screen,
-// and on a pointer moved by a hand, but not on a jitter of a few pixels.
-TEST(Kiosk, AScreenSaverEndsOnALoneModifierAndOnAPointerMoved) {
-  if (const std::string why = whyNoWindowTests(); !why.empty()) {
-    GTEST_SKIP() << why;
-  }
-  for (const char* key : {"Shift_L", "Control_R", "Alt_L", "pointer"}) {
-    SCOPED_TRACE(key);
-    const VirtualDisplay display("1280x1024x24");
-    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-    WindowRun run;
-    run.arguments = {"--window", "--fullscreen", "--saver"};
-    WindowClock clock(display.name(), "@2024-03-05 17:45:37", run);
-    ASSERT_TRUE(waitForWindowSize(display.name(), "1280x1024+0+0"));
-    if (std::string(key) != "pointer") {
-      ASSERT_TRUE(sendKey(display.name(), key));
-      EXPECT_EQ(clock.waitForEnd(3s), std::optional<int>(0));
-      continue;
-    }
-    for (int step = 0; step < 4; ++step) {
-      ASSERT_TRUE(movePointerBy(display.name(), step % 2 == 0 ? 3 : -3, 2));
-    }
-    EXPECT_EQ(clock.waitForEnd(1500ms), std::nullopt) << "a jitter ended it";
-    // As with a click, a move in the first moments may go unseen; a hand goes on moving.
+    // A click or a move in the first moments after the window is placed may go unseen; a hand
+    // goes on.
     std::optional<int> status;
     for (int step = 0; step < 10 && !status; ++step) {
-      ASSERT_TRUE(movePointerBy(display.name(), 40, 0));
+      ASSERT_TRUE(key == "click" ? clickAt(display.name(), 640, 512)
+                                 : movePointerBy(display.name(), 40, 0));
       status = clock.waitForEnd(300ms);
     }
     EXPECT_EQ(status, std::optional<int>(0));
