@@ -73,6 +73,8 @@ namespace {
   X(SDL_DisableScreenSaver, void, (void), ())                                                      \
   X(SDL_EnableScreenSaver, void, (void), ())                                                       \
   X(SDL_ShowCursor, int, (int toggle), (toggle))                                                   \
+  X(SDL_GetGlobalMouseState, Uint32, (int* x, int* y), (x, y))                                     \
+  X(SDL_WarpMouseGlobal, int, (int x, int y), (x, y))                                              \
   X(SDL_GetWindowSurface, SDL_Surface*, (SDL_Window * window), (window))                           \
   X(SDL_UpdateWindowSurfaceRects, int, (SDL_Window * window, const SDL_Rect* rects, int numrects), \
     (window, rects, numrects))                                                                     \

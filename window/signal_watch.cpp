@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "host/signals.h"
-#include "window/lost_display.h"
+#include "window/x_failures.h"
 
 namespace {
 // How long the program's own thread has to end after an ending signal: far more than giving a

@@ -12,8 +12,8 @@
 #include "host/sdl_library.h"
 #include "host/standard_error.h"
 #include "services/fatal.h"
-#include "window/lost_display.h"
 #include "window/x11_window.h"
+#include "window/x_failures.h"
 
 namespace {
 bool invisibleDriver(const char* driver) {
@@ -89,7 +89,7 @@ bool WindowMachine::start(const WindowOptions& options, std::string& error) {
     return false;
   }
   videoStarted_ = true;
-  watchForLostDisplay();
+  watchForXFailures();
   // Without any display SDL settles for a window that nobody can see; a clock nobody sees that
   // runs until it is killed helps no one, so that counts as no display unless it was asked for.
   const char* asked = SDL_getenv("SDL_VIDEODRIVER");
@@ -106,16 +106,20 @@ bool WindowMachine::start(const WindowOptions& options, std::string& error) {
     return false;
   }
   // The pointer means nothing to the clock; its events would only wake the wait. A screen
-  // saver's click is the one exception: it ends the saver as a key does.
+  // saver is the one exception: a click, or the pointer moved, ends it as a key does.
   for (const Uint32 ignored : {SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
                                SDL_MOUSEWHEEL, SDL_KEYUP, SDL_TEXTEDITING}) {
-    if (ignored != SDL_MOUSEBUTTONDOWN || !windowKeysAreKeys_) {
+    const bool endsASaver = ignored == SDL_MOUSEBUTTONDOWN || ignored == SDL_MOUSEMOTION;
+    if (!endsASaver || !windowKeysAreKeys_) {
       SDL_EventState(ignored, SDL_IGNORE);
     }
   }
   // A screensaver's keys are the daemon's: they wake the screen, and the daemon ends the clock.
+  // What it hears of its window is the X server's own word that the window was destroyed.
   if (!screensaver_) {
     SDL_StartTextInput();
+  } else {
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   }
   signals_.handTo(signalEventType_);
   speaker_ = std::make_unique<SdlSpeaker>(false);  // --mute is the chime's and the tones' own
@@ -132,6 +136,7 @@ bool WindowMachine::openWindow(const WindowOptions& options, std::string& error)
                pictureHeight * scale};
   // Full screen from the start: the window is made the display's size and place at once, for an
   // X server without a window manager, where nobody else would make it so (see setFullscreen).
+  wasWindowed_ = !options.fullscreen;
   Place opening = windowed_;
   SDL_Rect bounds{};
   if (options.fullscreen && SDL_GetDisplayBounds(0, &bounds) == 0) {
@@ -173,6 +178,7 @@ bool WindowMachine::openSaverWindow(std::string& error) {
     error = std::string("cannot draw as a screensaver: ") + SDL_GetError();
     return false;
   }
+  endQuietlyWhenGone(*target);
   if (!followWindowChanges(window_)) {
     error = "cannot draw as a screensaver: the window is not an X11 window";
     return false;
@@ -217,19 +223,20 @@ void WindowMachine::exitProgram(int status) {
   exitProcess(status);
 }
 
-// SDL asks the window manager to make the window fill the screen. An X server without one (a
-// kiosk started with xinit) carries out no such request, while SDL takes it as done and draws
-// for the display's size: so the window first takes the size and place of its display itself.
-// A window manager then covers the display with it as asked, and gives it back after; the size
-// and place it had before are set again all the same, for the server without one.
+// A window manager carries out a request for full screen, and gives the window back afterwards
+// where it stood and at its size. An X server without one (a kiosk started with xinit) carries out
+// no such request, while SDL takes it as done and draws for the display's size: there the window
+// takes the size and place of its display itself, and its own again after.
 void WindowMachine::setFullscreen(bool fullscreen) {
+  const bool managed = windowManagerRuns(window_);
+  // SDL puts the pointer back at the same place in the window after the change, which is
+  // elsewhere on the screen when the window moved: it goes back where the user left it.
+  int pointerX = 0;
+  int pointerY = 0;
+  SDL_GetGlobalMouseState(&pointerX, &pointerY);
   if (fullscreen) {
-    SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
-    SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
-    SDL_Rect bounds{};
-    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) == 0) {
-      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
-      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    if (!managed) {
+      coverDisplay();
     }
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
     // A clock that fills the screen is there to be looked at: the desktop's screensaver waits.
@@ -238,14 +245,35 @@ void WindowMachine::setFullscreen(bool fullscreen) {
     }
   } else {
     SDL_SetWindowFullscreen(window_, 0);
-    SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
-    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    // A window manager gives a window that opened full screen back at the display's size.
+    if (!managed || !wasWindowed_) {
+      SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
+    wasWindowed_ = true;
     if (holdsOffScreenSaver_) {
       SDL_EnableScreenSaver();
       releaseScreenSaver(window_);
     }
   }
+  int movedX = 0;
+  int movedY = 0;
+  SDL_GetGlobalMouseState(&movedX, &movedY);
+  if (movedX != pointerX || movedY != pointerY) {
+    SDL_WarpMouseGlobal(pointerX, pointerY);
+  }
   // The pointer means nothing on a clock that fills the screen.
   SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
   mustRedrawAll_ = true;
+}
+
+// Where the window stands and its size, to go back to, and then the whole of its display.
+void WindowMachine::coverDisplay() {
+  SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
+  SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
+  SDL_Rect bounds{};
+  if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) == 0) {
+    SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+    SDL_SetWindowSize(window_, bounds.w, bounds.h);
+  }
 }

@@ -23,6 +23,7 @@
 struct SDL_Window;
 struct SDL_Surface;
 union SDL_Event;
+struct SDL_KeyboardEvent;
 
 struct WindowOptions {
   bool fullscreen = false;
@@ -83,7 +84,9 @@ class WindowMachine : public Machine {
   void presentShrunk();
   int minuteOfDay();
   void setFullscreen(bool fullscreen);
-  bool handleEvent(const SDL_Event& event);  // true when a key arrived
+  void coverDisplay();
+  bool handleEvent(const SDL_Event& event);             // true when a key arrived
+  bool handleKeyPress(const SDL_KeyboardEvent& press);  // true when a key arrived
   void pushKey(std::string keyText);
   void requestClose();
   // Closes the window; safe to call more than once.
@@ -95,14 +98,25 @@ class WindowMachine : public Machine {
   CellGlyphs glyphs_;
   const bool screensaver_;
   const bool holdsOffScreenSaver_;  // while it fills the screen
-  // F11 and Alt+Enter reach the clock as any other key, and a click as a key: a screen saver
-  // ends on every key and every click.
+  // F11 and Alt+Enter reach the clock as any other key, and a click or the pointer moved as a
+  // key: a screen saver ends on every key, every click and a hand on the mouse.
   const bool windowKeysAreKeys_;
+  // Where the pointer first stood over the screen saver's window, and how far it may move from
+  // there before that counts (a knock on the desk, or a mouse's jitter, moves it a pixel or two;
+  // xscreensaver allows as much).
+  struct Point {
+    int x, y;
+  };
+  std::optional<Point> pointerAtStart_;
+  static constexpr int pointerSlack = 10;
   // Where the window stood and how large it was before it went full screen, to go back to.
   struct Place {
     int x, y, width, height;
   };
   Place windowed_{};
+  // Whether the window has stood on the screen as a window, so that a window manager knows where
+  // to give it back.
+  bool wasWindowed_ = true;
   ShownCells shown_;
   std::unique_ptr<SdlSpeaker> speaker_;
   // The window's own pixels, and where the picture lies in them. At a whole factor each changed
@@ -129,6 +143,8 @@ class WindowMachine : public Machine {
   };
   std::vector<Area> drawn_;
   bool mustRedrawAll_ = true;
+  // The key last pressed, to tell a key held down from one pressed again.
+  std::int32_t lastKeyDown_ = 0;
   // Alt+letter comes as a key press and then as the plain letter's text; the text is dropped.
   bool dropNextText_ = false;
   // Ending signals come to the wait as events of this type.

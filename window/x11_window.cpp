@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
@@ -9,48 +10,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <system_error>
-#include <type_traits>
 #include <utility>
 
 #include "services/quoted.h"
+#include "window/loaded_xlib.h"
 
 namespace {
-// What is used of Xlib, from the copy SDL loaded for its X11 driver.
-struct Xlib {
-  decltype(&XOpenDisplay) openDisplay = nullptr;
-  decltype(&XCloseDisplay) closeDisplay = nullptr;
-  decltype(&XDefaultRootWindow) defaultRootWindow = nullptr;
-  decltype(&XGetWindowAttributes) getWindowAttributes = nullptr;
-  decltype(&XSetErrorHandler) setErrorHandler = nullptr;
-  decltype(&XSync) sync = nullptr;
-  decltype(&XSelectInput) selectInput = nullptr;
-  decltype(&XFlush) flush = nullptr;
-};
-
-std::optional<Xlib> loadedXlib() {
-  void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (library == nullptr) {
-    return std::nullopt;
-  }
-  const auto find = [library](auto& function, const char* name) {
-    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-    return function != nullptr;
-  };
-  Xlib xlib;
-  const bool complete =
-      find(xlib.openDisplay, "XOpenDisplay") && find(xlib.closeDisplay, "XCloseDisplay") &&
-      find(xlib.defaultRootWindow, "XDefaultRootWindow") &&
-      find(xlib.getWindowAttributes, "XGetWindowAttributes") &&
-      find(xlib.setErrorHandler, "XSetErrorHandler") && find(xlib.sync, "XSync") &&
-      find(xlib.selectInput, "XSelectInput") && find(xlib.flush, "XFlush");
-  // SDL keeps the library loaded; only the reference taken here is dropped.
-  dlclose(library);
-  if (!complete) {
-    return std::nullopt;
-  }
-  return xlib;
-}
-
 // Xlib reports a failed request to a handler, which cannot be given anything of ours: the one
 // question asked while it is in place sees the answer here.
 int lastErrorCode = 0;
@@ -69,15 +34,52 @@ std::optional<std::pair<Display*, Window>> sdlConnection(SDL_Window* window) {
   return std::pair{info.info.x11.display, info.info.x11.window};
 }
 
-bool windowExists(const Xlib& xlib, Display* display, Window window) {
+// Asks the server with Xlib's handler for refused requests set aside, so that a refusal is an
+// answer rather than the end of the program: false when the server refused any of `ask`.
+template <typename Ask>
+bool askedWithoutRefusal(const Xlib& xlib, Display* display, const Ask& ask) {
   xlib.sync(display, False);
   lastErrorCode = 0;
   const auto previous = xlib.setErrorHandler(noteError);
-  XWindowAttributes attributes{};
-  const Status found = xlib.getWindowAttributes(display, window, &attributes);
+  const bool answered = ask();
   xlib.sync(display, False);
   xlib.setErrorHandler(previous);
-  return found != 0 && lastErrorCode == 0;
+  return answered && lastErrorCode == 0;
+}
+
+std::optional<XWindowAttributes> windowAttributes(const Xlib& xlib, Display* display,
+                                                  Window window) {
+  XWindowAttributes attributes{};
+  if (!askedWithoutRefusal(xlib, display, [&] {
+        return xlib.getWindowAttributes(display, window, &attributes) != 0;
+      })) {
+    return std::nullopt;
+  }
+  return attributes;
+}
+
+// The window that a window's _NET_SUPPORTING_WM_CHECK names; nothing when it names none or the
+// window is gone.
+std::optional<Window> supportingWindow(const Xlib& xlib, Display* display, Window window) {
+  const Atom check = xlib.internAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+  std::optional<Window> named;
+  askedWithoutRefusal(xlib, display, [&] {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long left = 0;
+    unsigned char* value = nullptr;
+    if (xlib.getWindowProperty(display, window, check, 0, 1, False, XA_WINDOW, &type, &format,
+                               &count, &left, &value) == Success &&
+        type == XA_WINDOW && format == 32 && count == 1) {
+      named = *reinterpret_cast<const Window*>(value);
+    }
+    if (value != nullptr) {
+      xlib.free(value);
+    }
+    return true;
+  });
+  return named;
 }
 
 }  // namespace
@@ -117,9 +119,15 @@ std::optional<unsigned long> findSaverWindow(std::string& error) {
   }
   if (!window) {
     window = xlib->defaultRootWindow(display);
-  } else if (!windowExists(*xlib, display, *window)) {
+  } else if (const auto attributes = windowAttributes(*xlib, display, *window); !attributes) {
     error = "cannot draw as a screensaver: XSCREENSAVER_WINDOW names no window on the display: " +
             quotedForMessage(named);
+    window.reset();
+  } else if (attributes->c_class == InputOnly) {
+    error =
+        "cannot draw as a screensaver: XSCREENSAVER_WINDOW names a window that cannot be "
+        "drawn into (InputOnly): " +
+        quotedForMessage(named);
     window.reset();
   }
   xlib->closeDisplay(display);
@@ -143,6 +151,25 @@ bool followWindowChanges(SDL_Window* window) {
                     attributes.your_event_mask | StructureNotifyMask | ExposureMask);
   xlib->flush(display);
   return true;
+}
+
+bool windowManagerRuns(SDL_Window* window) {
+  const std::optional<Xlib> xlib = loadedXlib();
+  const auto connection = sdlConnection(window);
+  if (!xlib || !connection) {
+    return true;  // not X11: the compositor places the windows
+  }
+  Display* display = connection->first;
+  const std::optional<Window> named =
+      supportingWindow(*xlib, display, xlib->defaultRootWindow(display));
+  return named && supportingWindow(*xlib, display, *named) == named;
+}
+
+bool tellsOfDestroyedWindow(const SDL_SysWMmsg& message, SDL_Window* window) {
+  const auto connection = sdlConnection(window);
+  return message.subsystem == SDL_SYSWM_X11 && connection &&
+         message.msg.x11.event.type == DestroyNotify &&
+         message.msg.x11.event.xdestroywindow.window == connection->second;
 }
 
 void releaseScreenSaver(SDL_Window* window) {

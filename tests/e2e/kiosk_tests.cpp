@@ -80,6 +80,25 @@ TEST(Kiosk, FullscreenAndF11FillTheScreenWithoutAWindowManager) {
   }
 }
 
+// Six of the window's own keys in a row with no pause, F11 and Alt+Enter mixed: each counts, so
+// the window ends where it began, at its size; one more F11 makes it fill the screen.
+TEST(Kiosk, AFastRunOfF11AndAltEnterEndsWhereItBegan) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const VirtualDisplay display("800x600x24");
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  WindowClock clock(display.name(), "2024-03-05 17:45:37");
+  ASSERT_FALSE(clockWindow(display.name()).empty());
+  ASSERT_EQ(settledWindowPlace(display.name()), "640x480+80+60");
+
+  ASSERT_TRUE(sendKeysWithoutPause(
+      display.name(), {"F11", "alt+Return", "F11", "alt+Return", "F11", "alt+Return"}));
+  EXPECT_EQ(settledWindowPlace(display.name()), "640x480+80+60");
+  ASSERT_TRUE(sendKey(display.name(), "F11"));
+  EXPECT_EQ(settledWindowPlace(display.name()), "800x600+0+0");
+}
+
 // Two screens joined by Xinerama, the first 1280x1024 and the second larger: the window fills
 // the first, the monitor it is on, not the whole 1920x1080 of the root window, with the picture
 // twice over at 0,32 and black on the rest.
@@ -145,13 +164,16 @@ TEST(Kiosk, AScreenSaverFillingTheScreenLeavesTheScreensaverOn) {
   EXPECT_TRUE(screenSaverComesOn(server));
 }
 
-// The same screen saver ends on any key with status 0, the window's own keys among them: F11 and
-// Alt+Enter end it rather than take it out of full screen. A click ends it too.
-TEST(Kiosk, AScreenSaverEndsOnAnyKeyTheWindowsOwnToo) {
+// The same screen saver ends on any key with status 0: the window's own keys among them (F11 and
+// Alt+Enter end it rather than take it out of full screen), and Shift, Ctrl or Alt pressed alone,
+// the usual way to wake a screen. A click ends it too, and a pointer moved by a hand, but not a
+// jitter of a few pixels.
+TEST(Kiosk, AScreenSaverEndsOnAnyKeyAClickOrAHandOnTheMouse) {
   if (const std::string why = whyNoWindowTests(); !why.empty()) {
     GTEST_SKIP() << why;
   }
-  for (const char* key : {"x", "F11", "alt+Return", "click"}) {
+  for (const std::string key :
+       {"x", "F11", "alt+Return", "Shift_L", "Control_R", "Alt_L", "click", "pointer"}) {
     SCOPED_TRACE(key);
     const VirtualDisplay display("1280x1024x24");
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
@@ -159,16 +181,23 @@ TEST(Kiosk, AScreenSaverEndsOnAnyKeyTheWindowsOwnToo) {
     run.arguments = {"--window", "--fullscreen", "--saver"};
     WindowClock clock(display.name(), "@2024-03-05 17:45:37", run);
     ASSERT_TRUE(waitForWindowSize(display.name(), "1280x1024+0+0"));
-    if (std::string(key) != "click") {
+    if (key != "click" && key != "pointer") {
       ASSERT_TRUE(sendKey(display.name(), key));
       EXPECT_EQ(clock.waitForEnd(3s), std::optional<int>(0));
       continue;
     }
-    // A click in the first moments after the window is placed may go nowhere; a hand clicks
-    // again.
+    if (key == "pointer") {
+      for (int step = 0; step < 4; ++step) {
+        ASSERT_TRUE(movePointerBy(display.name(), step % 2 == 0 ? 3 : -3, 2));
+      }
+      EXPECT_EQ(clock.waitForEnd(1500ms), std::nullopt) << "a jitter ended it";
+    }
+    // A click or a move in the first moments after the window is placed may go unseen; a hand
+    // goes on.
     std::optional<int> status;
-    for (int click = 0; click < 10 && !status; ++click) {
-      ASSERT_TRUE(clickAt(display.name(), 640, 512));
+    for (int step = 0; step < 10 && !status; ++step) {
+      ASSERT_TRUE(key == "click" ? clickAt(display.name(), 640, 512)
+                                 : movePointerBy(display.name(), 40, 0));
       status = clock.waitForEnd(300ms);
     }
     EXPECT_EQ(status, std::optional<int>(0));

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -132,6 +133,9 @@ TEST(Screensaver, AWindowThatCannotBeDrawnIntoIsOneClearLine) {
   }
   const VirtualDisplay display;
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  XClient other(display.name());
+  ASSERT_TRUE(other.connected());
+  const std::string inputOnly = hexadecimal(other.createInputOnlyWindow(0, 0, 640, 480));
   const auto notAnId = [](const std::string& quoted) {
     return "blockclock: XSCREENSAVER_WINDOW is not a window id: " + quoted +
            " (decimal, or hexadecimal after 0x)\n";
@@ -153,6 +157,10 @@ TEST(Screensaver, AWindowThatCannotBeDrawnIntoIsOneClearLine) {
        "display: '0x3FFFFF0'\n"},
       {"no display",
        "DISPLAY=", "blockclock: cannot draw as a screensaver: no X display (DISPLAY is not set)\n"},
+      {"a window without pixels", "XSCREENSAVER_WINDOW=" + inputOnly,
+       "blockclock: cannot draw as a screensaver: XSCREENSAVER_WINDOW names a window that cannot "
+       "be drawn into (InputOnly): '" +
+           inputOnly + "'\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -335,6 +343,45 @@ class XscreensaverDaemon {
   std::string ended_;
 };
 }  // namespace
+
+// The window the hack draws into goes away, destroyed by another client or with the client that
+// made it (a daemon that ended): the hack ends at once, with status 0 and not a word.
+TEST(Screensaver, ItEndsQuietlyWhenItsWindowGoesAway) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  for (const bool withItsClient : {false, true}) {
+    SCOPED_TRACE(withItsClient ? "the client that made it ended" : "another client destroyed it");
+    const VirtualDisplay display("1000x700x24");
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    std::optional<XClient> daemon(std::in_place, display.name());
+    ASSERT_TRUE(daemon->connected());
+    const unsigned long window = daemon->createWindow(0, 0, 1000, 700);
+    ASSERT_NE(window, 0ul);
+    auto hack = std::async(std::launch::async, [&] {
+      return runProgram({"env", "DISPLAY=" + display.name(),
+                         "XSCREENSAVER_WINDOW=" + hexadecimal(window), "SDL_AUDIODRIVER=dummy",
+                         "ASAN_OPTIONS=" + sanitizerOptions(), BLOCKCLOCK_BINARY, "--root"},
+                        30s);
+    });
+    bool drawn = false;
+    const Clock::time_point deadline = Clock::now() + 10s;
+    while (!drawn && Clock::now() < deadline) {
+      const std::optional<Screenshot> shot = takeScreenshot(display.name());
+      drawn = shot && findFace(*shot, 1);
+    }
+    ASSERT_TRUE(drawn) << "no face in the window";
+    if (withItsClient) {
+      daemon.reset();
+    } else {
+      XClient(display.name()).destroyWindow(window);
+    }
+    ASSERT_EQ(hack.wait_for(5s), std::future_status::ready) << "the hack still runs";
+    const ProgramRun ended = hack.get();
+    EXPECT_EQ(ended.status, 0);
+    EXPECT_EQ(ended.err, "");
+  }
+}
 
 // The real xscreensaver runs the clock as its hack ("blockclock --root" on its programs line)
 // when asked to blank the screen: the face fills the daemon's window of 1920x1080 twice over, at

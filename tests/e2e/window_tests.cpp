@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <optional>
 #include <set>
@@ -27,6 +28,7 @@
 #include "tests/support/sound_capture.h"
 #include "tests/support/virtual_display.h"
 #include "tests/support/window_clock.h"
+#include "tests/support/x_client.h"
 
 TEST(WindowBackEnd, WithoutADisplayTheWindowSaysSoInOneLine) {
   struct Case {
@@ -238,6 +240,32 @@ TEST(WindowBackEnd, AHangupThatTakesTheServerTooEndsWithItsStatus) {
   }
 }
 
+// Another client destroys the clock's window: the X server refuses what the clock asks of it
+// next, and the clock ends with status 1 and one line that says so, not Xlib's dump of the
+// request.
+TEST(WindowBackEnd, ARequestTheXServerRefusesEndsItWithOneLine) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  auto clock = std::async(std::launch::async, [&] {
+    return runProgram(
+        {"env", "-u", "WAYLAND_DISPLAY", "DISPLAY=" + display.name(), "SDL_AUDIODRIVER=dummy",
+         "ASAN_OPTIONS=" + sanitizerOptions(), BLOCKCLOCK_BINARY, "--window", "--mute"},
+        std::chrono::seconds(30));
+  });
+  const std::string window = clockWindow(display.name());
+  ASSERT_FALSE(window.empty());
+  ASSERT_TRUE(XClient(display.name()).destroyWindow(std::stoul(window)));
+  ASSERT_EQ(clock.wait_for(std::chrono::seconds(5)), std::future_status::ready)
+      << "the clock still runs";
+  const ProgramRun ended = clock.get();
+  EXPECT_EQ(ended.status, 1);
+  EXPECT_EQ(ended.err.rfind("blockclock: the X server refused a request: ", 0), 0u) << ended.err;
+  EXPECT_EQ(ended.err.find('\n'), ended.err.size() - 1) << ended.err;
+}
+
 // The close button asks the question as Esc does; pressed again while the question shows, it
 // answers Yes: the farewell tones, and the program ends with status 0.
 TEST(WindowBackEnd, ClosingAsksTheQuestionAndClosingAgainSaysFarewell) {
@@ -294,6 +322,40 @@ TEST(WindowBackEnd, F11FillsTheScreenWithTheExactPictureAndAltEnterGivesTheWindo
 
   ASSERT_TRUE(sendKey(display.name(), "alt+Return"));
   EXPECT_TRUE(waitForWindowSize(display.name(), "640x480"));
+}
+
+// F11, then Alt+Enter, there and back: the window comes back exactly where it stood and at its
+// size, with a window manager (openbox, whose frame it is in) and without one; and the pointer,
+// left over the window, stays where it was all along (SDL would put it back at its place in the
+// window, and so elsewhere on the screen, as the window moves).
+TEST(WindowBackEnd, FullScreenThereAndBackKeepsTheWindowsPlaceAndThePointer) {
+  if (const std::string why = whyNoWindowManagerTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  for (const bool managed : {true, false}) {
+    SCOPED_TRACE(managed ? "openbox" : "no window manager");
+    const VirtualDisplay display("1600x1000x24");
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    std::optional<WindowManager> manager;
+    if (managed) {
+      manager.emplace(display.name());
+    }
+    WindowClock clock(display.name(), "2024-03-05 17:45:37");
+    ASSERT_FALSE(clockWindow(display.name()).empty());
+    // 640x480, centred: at 480,260, or a little lower and to the right inside openbox's frame.
+    const std::string opened = settledWindowPlace(display.name());
+    ASSERT_EQ(opened.rfind("640x480+", 0), 0u) << opened;
+    ASSERT_TRUE(movePointer(display.name(), 700, 500));
+    for (const char* key : {"F11", "alt+Return"}) {
+      SCOPED_TRACE(key);
+      ASSERT_TRUE(sendKey(display.name(), key));
+      EXPECT_EQ(settledWindowPlace(display.name()), "1600x1000+0+0");
+      EXPECT_EQ(pointerPlace(display.name()), "700,500") << "full screen";
+      ASSERT_TRUE(sendKey(display.name(), key));
+      EXPECT_EQ(settledWindowPlace(display.name()), opened);
+      EXPECT_EQ(pointerPlace(display.name()), "700,500") << "back in the window";
+    }
+  }
 }
 
 // With no console fonts on the system at all the window still shows the whole face, text and
@@ -445,7 +507,9 @@ TEST(WindowBackEnd, AWindowSmallerThanThePictureLosesNoLine) {
   }
 }
 
-// --fullscreen: the window covers the screen from the start, the picture at a whole factor.
+// --fullscreen: the window covers the screen from the start, the picture at a whole factor. F11
+// gives it the size it opens at in a window (the window manager knows only the display's), and
+// there and back again it comes back to the same place.
 TEST(WindowBackEnd, FullscreenOptionStartsCoveringTheScreen) {
   if (const std::string why = whyNoWindowManagerTests(); !why.empty()) {
     GTEST_SKIP() << why;
@@ -460,6 +524,14 @@ TEST(WindowBackEnd, FullscreenOptionStartsCoveringTheScreen) {
   EXPECT_EQ(
       waitForPicture(display.name(), renderConsole(golden, vgaPalette, vgaGlyphs(), 2), 160, 20),
       "");
+
+  ASSERT_TRUE(sendKey(display.name(), "F11"));
+  const std::string windowed = settledWindowPlace(display.name());
+  EXPECT_EQ(windowed.rfind("640x480+", 0), 0u) << windowed;
+  ASSERT_TRUE(sendKey(display.name(), "F11"));
+  EXPECT_EQ(settledWindowPlace(display.name()), "1600x1000+0+0");
+  ASSERT_TRUE(sendKey(display.name(), "F11"));
+  EXPECT_EQ(settledWindowPlace(display.name()), windowed) << "the second time";
 }
 
 // The window is called "blockclock" and carries the clock's icon, 128 pixels square, for the

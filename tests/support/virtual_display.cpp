@@ -10,7 +10,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/support/programs.h"
 #include "tests/support/window_close.h"
@@ -158,6 +161,41 @@ bool sendKey(const std::string& display, const std::string& key) {
                  .status == 0;
 }
 
+bool sendKeysWithoutPause(const std::string& display, const std::vector<std::string>& keys) {
+  const std::string window = clockWindow(display);
+  std::vector<std::string> argv = {"env", "DISPLAY=" + display, "xdotool", "key", "--delay",
+                                   "0",   "--window",           window};
+  argv.insert(argv.end(), keys.begin(), keys.end());
+  return !window.empty() && runProgram(argv).status == 0;
+}
+
+bool movePointer(const std::string& display, int x, int y) {
+  return runProgram({"env", "DISPLAY=" + display, "xdotool", "mousemove", std::to_string(x),
+                     std::to_string(y)})
+             .status == 0;
+}
+
+bool movePointerBy(const std::string& display, int x, int y) {
+  return runProgram({"env", "DISPLAY=" + display, "xdotool", "mousemove_relative", "--",
+                     std::to_string(x), std::to_string(y)})
+             .status == 0;
+}
+
+std::string pointerPlace(const std::string& display) {
+  const ProgramRun run =
+      runProgram({"env", "DISPLAY=" + display, "xdotool", "getmouselocation", "--shell"});
+  std::string x;
+  std::string y;
+  for (const std::string& line : linesOf(run.out)) {
+    if (line.starts_with("X=")) {
+      x = line.substr(2);
+    } else if (line.starts_with("Y=")) {
+      y = line.substr(2);
+    }
+  }
+  return run.status != 0 || x.empty() || y.empty() ? "" : x + "," + y;
+}
+
 bool clickAt(const std::string& display, int x, int y) {
   return runProgram({"env", "DISPLAY=" + display, "xdotool", "mousemove", std::to_string(x),
                      std::to_string(y), "click", "1"})
@@ -167,6 +205,47 @@ bool clickAt(const std::string& display, int x, int y) {
 bool sendCloseRequest(const std::string& display) {
   const std::string window = clockWindow(display);
   return !window.empty() && sendWindowCloseRequest(display, std::stoul(window));
+}
+
+namespace {
+// The window's place and size as xwininfo tells them, "WIDTHxHEIGHT+X+Y"; empty when it cannot.
+std::string windowPlace(const std::string& display, const std::string& window) {
+  const ProgramRun info = runProgram({"env", "DISPLAY=" + display, "xwininfo", "-id", window});
+  const auto field = [&](const std::string& name) {
+    const std::size_t at = info.out.find(name);
+    if (at == std::string::npos) {
+      return std::string();
+    }
+    const std::size_t start = info.out.find_first_not_of(' ', at + name.size());
+    return info.out.substr(start, info.out.find('\n', start) - start);
+  };
+  const std::string x = field("Absolute upper-left X:");
+  const std::string y = field("Absolute upper-left Y:");
+  const std::string width = field("Width:");
+  const std::string height = field("Height:");
+  if (info.status != 0 || x.empty() || y.empty() || width.empty() || height.empty()) {
+    return "";
+  }
+  return width + "x" + height + "+" + x + "+" + y;
+}
+}  // namespace
+
+std::string settledWindowPlace(const std::string& display) {
+  const std::string window = clockWindow(display);
+  if (window.empty()) {
+    return "";
+  }
+  std::string place = windowPlace(display, window);
+  Clock::time_point since = Clock::now();
+  const Clock::time_point deadline = since + std::chrono::seconds(10);
+  while (Clock::now() - since < std::chrono::seconds(1) && Clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (std::string now = windowPlace(display, window); now != place) {
+      place = std::move(now);
+      since = Clock::now();
+    }
+  }
+  return place;
 }
 
 bool waitForWindowSize(const std::string& display, const std::string& size) {

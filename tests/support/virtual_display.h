@@ -86,12 +86,28 @@ std::string clockWindow(const std::string& display);
 // Sends a key by xdotool's names ("Escape", "n") to the window named "blockclock".
 bool sendKey(const std::string& display, const std::string& key);
 
+// Sends keys by xdotool's names one right after another, with no pause between them, to the
+// window named "blockclock".
+bool sendKeysWithoutPause(const std::string& display, const std::vector<std::string>& keys);
+
 // Moves the pointer to (x, y) on the screen and clicks its first button there, as a hand would.
 bool clickAt(const std::string& display, int x, int y);
+
+// Moves the pointer to (x, y) on the screen, or by (x, y) from where it is.
+bool movePointer(const std::string& display, int x, int y);
+bool movePointerBy(const std::string& display, int x, int y);
+
+// Where the pointer stands on the screen, "X,Y"; empty when that cannot be read.
+std::string pointerPlace(const std::string& display);
 
 // Sends the window named "blockclock" what a window manager sends when its close button is
 // pressed.
 bool sendCloseRequest(const std::string& display);
+
+// Where the inside of the window named "blockclock" (without a window manager's frame) stands on
+// the screen and its size, "WIDTHxHEIGHT+X+Y", once that has stayed the same for a second (within
+// ten); what it was last, or empty when the window is not there.
+std::string settledWindowPlace(const std::string& display);
 
 // Waits a few seconds for the window named "blockclock" to take a size, "WIDTHxHEIGHT", or a
 // size and a place on the screen, "WIDTHxHEIGHT+X+Y".

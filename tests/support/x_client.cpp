@@ -23,6 +23,28 @@ unsigned long XClient::createWindow(int x, int y, int width, int height) {
   return window;
 }
 
+unsigned long XClient::createInputOnlyWindow(int x, int y, int width, int height) {
+  if (connection_ == nullptr) {
+    return 0;
+  }
+  XSetWindowAttributes attributes{};
+  const Window window =
+      XCreateWindow(connection_, DefaultRootWindow(connection_), x, y, static_cast<unsigned>(width),
+                    static_cast<unsigned>(height), 0, 0, InputOnly, CopyFromParent, 0, &attributes);
+  XMapWindow(connection_, window);
+  XSync(connection_, False);
+  return window;
+}
+
+bool XClient::destroyWindow(unsigned long window) {
+  if (connection_ == nullptr) {
+    return false;
+  }
+  XDestroyWindow(connection_, window);
+  XSync(connection_, False);
+  return true;
+}
+
 bool XClient::resizeWindow(unsigned long window, int width, int height) {
   if (connection_ == nullptr) {
     return false;

@@ -18,7 +18,11 @@ class XClient {
 
   // A plain window with a black background at (x, y) on the screen, shown; its id, or 0.
   unsigned long createWindow(int x, int y, int width, int height);
+  // A window that takes input only and has no pixels (InputOnly), shown; its id, or 0.
+  unsigned long createInputOnlyWindow(int x, int y, int width, int height);
   bool resizeWindow(unsigned long window, int width, int height);
+  // Destroys a window, whichever client made it.
+  bool destroyWindow(unsigned long window);
 
   // The server's own screensaver comes on after so many seconds without input. The server keeps
   // the setting while this connection lasts (it starts afresh when its last client goes).
