@@ -27,9 +27,10 @@ enum OptionCode : int {
   alarmCode,
   timerCode,
   stopwatchCode,
+  worldCode,
 };
 
-constexpr std::array<option, 17> longOptions = {{
+constexpr std::array<option, 18> longOptions = {{
     {"mute", no_argument, nullptr, muteCode},
     {"window", no_argument, nullptr, windowCode},
     {"terminal", no_argument, nullptr, terminalCode},
@@ -46,6 +47,7 @@ constexpr std::array<option, 17> longOptions = {{
     {"root", no_argument, nullptr, rootCode},
     {"timer", required_argument, nullptr, timerCode},
     {"stopwatch", no_argument, nullptr, stopwatchCode},
+    {"world", required_argument, nullptr, worldCode},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -54,9 +56,10 @@ struct NeededValue {
   int code;
   std::string_view what;
 };
-constexpr std::array<NeededValue, 5> neededValues = {{
+constexpr std::array<NeededValue, 6> neededValues = {{
     {fontCode, "a file name"},
     {zoneCode, "a time zone name, such as Asia/Tokyo"},
+    {worldCode, "a time zone name, such as America/New_York or America/New_York=Office"},
     {colourCode, "a colour name"},
     {alarmCode, "a time, HH:MM"},
     {timerCode, "a duration, such as 25m"},
@@ -150,6 +153,20 @@ const FlagOption* flagOf(int code) {
   return found == flagOptions.end() ? nullptr : &*found;
 }
 
+// A --world's zone and label, after those given before it; the zone is looked for by the entry,
+// as --zone's is.
+std::optional<std::string> takeWorldClock(const char* value, ClockOptions& options) {
+  if (options.worldClocks.size() == mostWorldClocks) {
+    return "--world is taken at most " + std::to_string(mostWorldClocks) +
+           " times: the face has room for that many lines";
+  }
+  if (const std::optional<WorldClock> world = worldClockOf(value)) {
+    options.worldClocks.push_back(*world);
+    return std::nullopt;
+  }
+  return "--world takes AREA/CITY or AREA/CITY=LABEL, not " + quotedForMessage(value);
+}
+
 // Takes the value of an option that has one; the one-line reason when it is refused.
 std::optional<std::string> takeValue(int code, const char* value, ClockOptions& options) {
   if (*value == '\0') {
@@ -184,6 +201,8 @@ std::optional<std::string> takeValue(int code, const char* value, ClockOptions& 
       return "--timer takes a duration from 1s to 99:59:59, such as 90s, 25m, 1h30m or 01:30:00, "
              "not " +
              quotedForMessage(value);
+    case worldCode:
+      return takeWorldClock(value, options);
     default:
       return needsValue(code);
   }
@@ -242,6 +261,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case colourCode:
       case alarmCode:
       case timerCode:
+      case worldCode:
         if (std::optional<std::string> refused = takeValue(code, optarg, options)) {
           return usageError(std::move(*refused));
         }
@@ -291,6 +311,7 @@ FaceOptions faceOptionsFor(const ClockOptions& options) {
   face.date = options.date;
   face.zoneLabel = options.zone;
   face.alarm = options.alarm;
+  face.worldClocks = options.worldClocks;
   if (options.timer) {
     face.count = CountMode::timer;
     face.timerLength = *options.timer;

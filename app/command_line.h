@@ -29,6 +29,8 @@ struct ClockOptions {
   // --timer DURATION: the big digits count down from it, 1 s to 99:59:59.
   std::optional<std::chrono::seconds> timer;
   bool stopwatch = false;  // --stopwatch: the big digits count up from 00:00:00
+  // --world ZONE[=LABEL], at most mostWorldClocks times: a line each with that zone's time.
+  std::vector<WorldClock> worldClocks;
 };
 
 enum class CommandAction { run, help, version, usageError };
@@ -43,6 +45,7 @@ struct CommandLine {
 inline constexpr std::string_view usageLine =
     "usage: blockclock [--mute] [--window | --terminal] [--fullscreen] [--font FILE]\n"
     "                  [--saver | --root] [--24-hour] [--date] [--zone AREA/CITY]\n"
+    "                  [--world AREA/CITY[=LABEL]]...\n"
     "                  [--colour NAME] [--alarm HH:MM]\n"
     "                  [--timer DURATION | --stopwatch] [-h] [-V]";
 
