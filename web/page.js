@@ -153,15 +153,19 @@
   // ?stopwatch. The clock itself says which values it cannot use. As on a command line, the
   // last of an option given twice holds. A value's NUL (%00) would end the program's text of it
   // early, and a value cut short could be a good one: it is passed as U+FFFD, which no good
-  // value holds.
+  // value holds. The world clock's zones come as a list, each a --world of its own, in order:
+  // ?world=America/New_York,Asia/Tokyo=Office.
   const optionNames = ['24-hour', 'date', 'zone', 'colour', 'alarm', 'timer', 'stopwatch'];
   const switches = new Set(['24-hour', 'date', 'stopwatch']);
   function clockArguments() {
     const query = new URLSearchParams(window.location.search);
-    return optionNames.filter((name) => query.has(name)).map((name) => {
-      const value = query.getAll(name).at(-1).replaceAll('\0', '\uFFFD');
+    const withoutNul = (value) => value.replaceAll('\0', '\uFFFD');
+    const options = optionNames.filter((name) => query.has(name)).map((name) => {
+      const value = withoutNul(query.getAll(name).at(-1));
       return switches.has(name) && value === '' ? `--${name}` : `--${name}=${value}`;
     });
+    const worlds = query.getAll('world').flatMap((list) => list.split(','));
+    return options.concat(worlds.map((world) => `--world=${withoutNul(world)}`));
   }
 
   let running = null;  // the page side of the program that runs, if one does
