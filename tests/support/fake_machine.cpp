@@ -59,6 +59,9 @@ std::string FakeMachine::dateText(const LocalDate& date, DateForm form) {
   if (form == DateForm::brief) {
     return twoDigits(date.month) + "/" + twoDigits(date.day) + "/" + twoDigits(date.year % 100);
   }
+  if (form == DateForm::weekday) {
+    return std::string(weekdays[static_cast<std::size_t>(date.weekday)].substr(0, 3));
+  }
   return std::string(weekdays[static_cast<std::size_t>(date.weekday)]) + " " +
          std::to_string(date.day) + " " +
          std::string(months[static_cast<std::size_t>(date.month - 1)]) + " " +
