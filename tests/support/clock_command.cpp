@@ -5,18 +5,40 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "tests/support/programs.h"
 
+namespace {
+// What an ELF file is built for: its class, byte order and machine (bytes 4, 5, 18 and 19 of its
+// header); empty when it is none.
+std::string elfTargetOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::string header(20, '\0');
+  if (!file.read(header.data(), static_cast<std::streamsize>(header.size())) ||
+      header.compare(0, 4, "\177ELF") != 0) {
+    return {};
+  }
+  return header.substr(4, 2) + header.substr(18, 2);
+}
+}  // namespace
+
 std::string fakeTimeLibrary() {
+  // A machine may hold the library of another architecture too (libfaketime:arm64 beside
+  // libfaketime:amd64), which the loader would pass over: only one built as the clock is will do.
+  const std::string wanted = elfTargetOf(BLOCKCLOCK_BINARY);
   for (const char* pattern :
        {"/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
         "/usr/local/lib/faketime/libfaketime.so.1"}) {
     glob_t found{};
-    if (glob(pattern, 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
-      std::string library = found.gl_pathv[0];
-      globfree(&found);
-      return library;
+    if (glob(pattern, 0, nullptr, &found) == 0) {
+      for (std::size_t i = 0; i < found.gl_pathc; ++i) {
+        const std::string library = found.gl_pathv[i];
+        if (elfTargetOf(library) == wanted) {
+          globfree(&found);
+          return library;
+        }
+      }
     }
     globfree(&found);
   }
