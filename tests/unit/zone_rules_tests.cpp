@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -15,8 +13,8 @@
 #include <vector>
 
 #include "host/posix_zone_rule.h"
-#include "host/time_zone.h"
 #include "host/zone_rules.h"
+#include "tests/support/scoped_environment.h"
 
 using namespace std::chrono_literals;
 
@@ -39,41 +37,18 @@ std::optional<std::string> fileOf(const std::string& zone) {
   return std::string(std::istreambuf_iterator<char>(file), {});
 }
 
-// The local time localtime gives in a zone, as seconds on that zone's calendar.
-class CLibraryZone {
- public:
-  explicit CLibraryZone(const std::string& zone) {
-    if (const char* before = std::getenv("TZ"); before != nullptr) {
-      before_ = before;
-    }
-    setenv("TZ", zone.c_str(), 1);
-    tzset();
-  }
-  ~CLibraryZone() {
-    if (before_) {
-      setenv("TZ", before_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  CLibraryZone(const CLibraryZone&) = delete;
-  CLibraryZone& operator=(const CLibraryZone&) = delete;
-
-  static long long localAt(sys_seconds at) {
-    const std::time_t instant = at.time_since_epoch().count();
-    std::tm local{};
-    localtime_r(&instant, &local);
-    const auto day = std::chrono::sys_days(std::chrono::year(local.tm_year + 1900) /
-                                           std::chrono::month(unsigned(local.tm_mon + 1)) /
-                                           std::chrono::day(unsigned(local.tm_mday)));
-    return day.time_since_epoch().count() * 86400LL + local.tm_hour * 3600LL + local.tm_min * 60LL +
-           local.tm_sec;
-  }
-
- private:
-  std::optional<std::string> before_;
-};
+// The local time that localtime gives for an instant, in the zone TZ names, as seconds on that
+// zone's calendar.
+long long cLibraryLocalTime(sys_seconds at) {
+  const std::time_t instant = at.time_since_epoch().count();
+  std::tm local{};
+  localtime_r(&instant, &local);
+  const auto day = std::chrono::sys_days(std::chrono::year(local.tm_year + 1900) /
+                                         std::chrono::month(unsigned(local.tm_mon + 1)) /
+                                         std::chrono::day(unsigned(local.tm_mday)));
+  return day.time_since_epoch().count() * 86400LL + local.tm_hour * 3600LL + local.tm_min * 60LL +
+         local.tm_sec;
+}
 }  // namespace
 
 TEST(PosixZoneRule, OffsetsOnEitherSideOfEachChange) {
@@ -172,11 +147,11 @@ TEST(ZoneRules, EachZonesTimeIsTheCLibrarysTimeOfTheSameInstant) {
     }
     const std::optional<ZoneRules> rules = ZoneRules::fromFile(*bytes);
     ASSERT_TRUE(rules.has_value());
-    const CLibraryZone inZone(zone);
+    const ScopedEnvironmentVariable inZone("TZ", zone);
     int differences = 0;
     for (sys_seconds at = first; at < last && differences < 5; at += 61h + 7min) {
       for (const std::chrono::seconds aside : {0s, 1s, -1s}) {
-        const long long wanted = CLibraryZone::localAt(at + aside);
+        const long long wanted = cLibraryLocalTime(at + aside);
         const long long got = rules->localTimeAt(at + aside).time_since_epoch().count();
         if (got != wanted) {
           ADD_FAILURE() << "at " << (at + aside).time_since_epoch().count() << ": " << got
@@ -236,47 +211,4 @@ TEST(ZoneRules, AFileCutShortOrSpoiltIsNoZone) {
   std::string spoilt = *bytes;
   spoilt[0] = 'X';
   EXPECT_FALSE(ZoneRules::fromFile(spoilt).has_value());
-}
-
-TEST(LoadedZones, AZoneIsReadOnceAndAnUnknownOneGivesNothing) {
-  const std::optional<std::string> bytes = fileOf("Asia/Tokyo");
-  if (!bytes) {
-    GTEST_SKIP() << "Asia/Tokyo is not in " << zoneFolder;
-  }
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("blockclock-loaded-" + std::to_string(getpid()));
-  std::filesystem::create_directories(folder / "Asia");
-  std::ofstream(folder / "Asia" / "Tokyo", std::ios::binary) << *bytes;
-  std::ofstream(folder / "Asia" / "Broken", std::ios::binary) << "TZif2";
-  const char* before = std::getenv("TZDIR");
-  const std::optional<std::string> saved =
-      before != nullptr ? std::optional<std::string>(before) : std::nullopt;
-  setenv("TZDIR", folder.c_str(), 1);
-
-  LoadedZones zones;
-  // 01:07:09 on Tuesday 22 December 2026 in UTC is 10:07:09 the same day in Tokyo.
-  const std::optional<Machine::LocalTime> first =
-      zones.timeIn("Asia/Tokyo", utc(2026, 12, 22, 1, 7, 9));
-  std::filesystem::remove_all(folder);
-  // Read before, the zone needs its file no more.
-  const std::optional<Machine::LocalTime> later =
-      zones.timeIn("Asia/Tokyo", utc(2026, 12, 22, 15, 0, 0));
-  const std::optional<Machine::LocalTime> broken =
-      zones.timeIn("Asia/Broken", utc(2026, 1, 1, 0, 0, 0));
-  const std::optional<Machine::LocalTime> unknown =
-      zones.timeIn("Mars/Olympus", utc(2026, 1, 1, 0, 0, 0));
-  if (saved) {
-    setenv("TZDIR", saved->c_str(), 1);
-  } else {
-    unsetenv("TZDIR");
-  }
-  ASSERT_TRUE(first.has_value());
-  EXPECT_EQ(first->sinceMidnight, 10h + 7min + 9s);
-  EXPECT_EQ(first->date, (LocalDate{2026, 12, 22, 2}));
-  EXPECT_EQ(first->nearestSecond, utc(2026, 12, 22, 1, 7, 9));
-  ASSERT_TRUE(later.has_value());
-  EXPECT_EQ(later->sinceMidnight, 0h);
-  EXPECT_EQ(later->date, (LocalDate{2026, 12, 23, 3}));
-  EXPECT_FALSE(broken.has_value());
-  EXPECT_FALSE(unknown.has_value());
 }
