@@ -25,11 +25,15 @@ struct FileReader {
     }
     return value;
   }
-  // A two's complement number of 4 or 8 bytes.
+  // A two's complement number of 4 or 8 bytes: a shorter one is widened with its sign, and the
+  // conversion to a signed number keeps every bit (C++20 defines it so).
   std::int64_t signedNumber(std::size_t size) {
-    const std::uint64_t value = unsignedNumber(size);
-    const std::uint64_t sign = std::uint64_t{1} << (size * 8 - 1);
-    return static_cast<std::int64_t>(value ^ sign) - static_cast<std::int64_t>(sign);
+    std::uint64_t value = unsignedNumber(size);
+    const std::size_t bits = size * 8;
+    if (bits < 64 && (value >> (bits - 1) & 1) != 0) {
+      value |= ~std::uint64_t{0} << bits;
+    }
+    return static_cast<std::int64_t>(value);
   }
 };
 
