@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <utility>
 
 ScopedEnvironmentVariable::ScopedEnvironmentVariable(std::string name, const std::string& value)
     : name_(std::move(name)) {
