@@ -38,6 +38,8 @@ PassOutcome runDisplayPass(TextConsole& console, SpeakerClock& clock, const Face
   if (faceLayout(face).dayHalf) {
     drawDayHalfLetter(console, reading);
   }
+  // From the same reading as the big digits, so that the lines turn with their minute.
+  memory.world.draw(console, clock, current);
   const bool counting = face.count != CountMode::none;
   // The count's instant for the whole pass, so that its digits and its ringing agree.
   const Machine::Duration countedAt = counting ? clock.uptime() : Machine::Duration{};

@@ -30,9 +30,10 @@ enum OptionCode : int {
   quietHoursCode,
   configCode,
   noConfigCode,
+  worldCode,
 };
 
-constexpr std::array<option, 20> longOptions = {{
+constexpr std::array<option, 21> longOptions = {{
     {"mute", no_argument, nullptr, muteCode},
     {"window", no_argument, nullptr, windowCode},
     {"terminal", no_argument, nullptr, terminalCode},
@@ -52,6 +53,7 @@ constexpr std::array<option, 20> longOptions = {{
     {"quiet-hours", required_argument, nullptr, quietHoursCode},
     {"config", required_argument, nullptr, configCode},
     {"no-config", no_argument, nullptr, noConfigCode},
+    {"world", required_argument, nullptr, worldCode},
     {nullptr, 0, nullptr, 0},
 }};
 
@@ -64,11 +66,12 @@ struct NeededValue {
   int code;
   std::string_view what;
 };
-constexpr std::array<NeededValue, 7> neededValues = {{
+constexpr std::array<NeededValue, 8> neededValues = {{
     {fontCode, "a file name"},
     {configCode, "a file name"},
     {quietHoursCode, "a range of times, HH:MM-HH:MM"},
     {zoneCode, "a time zone name, such as Asia/Tokyo"},
+    {worldCode, "a time zone name, such as America/New_York or America/New_York=Office"},
     {colourCode, "a colour name"},
     {alarmCode, "a time, HH:MM"},
     {timerCode, "a duration, such as 25m"},
@@ -163,6 +166,20 @@ const FlagOption* flagOf(int code) {
   return found == flagOptions.end() ? nullptr : &*found;
 }
 
+// A --world's zone and label, after those given before it; the zone is looked for by the entry,
+// as --zone's is.
+std::optional<std::string> takeWorldClock(const char* value, ClockOptions& options) {
+  if (options.worldClocks.size() == mostWorldClocks) {
+    return "--world is taken at most " + std::to_string(mostWorldClocks) +
+           " times: the face has room for that many lines";
+  }
+  if (const std::optional<WorldClock> world = worldClockOf(value)) {
+    options.worldClocks.push_back(*world);
+    return std::nullopt;
+  }
+  return "--world takes AREA/CITY or AREA/CITY=LABEL, not " + quotedForMessage(value);
+}
+
 // Takes the value of an option that has one; the one-line reason when it is refused.
 std::optional<std::string> takeValue(int code, const char* value, ClockOptions& options) {
   if (*value == '\0') {
@@ -208,6 +225,8 @@ std::optional<std::string> takeValue(int code, const char* value, ClockOptions& 
     case configCode:
       options.configPath = value;
       return std::nullopt;
+    case worldCode:
+      return takeWorldClock(value, options);
     default:
       return needsValue(code);
   }
@@ -268,6 +287,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case timerCode:
       case quietHoursCode:
       case configCode:
+      case worldCode:
         if (std::optional<std::string> refused = takeValue(code, optarg, options)) {
           return usageError(std::move(*refused));
         }
@@ -335,6 +355,7 @@ FaceOptions faceOptionsFor(const ClockOptions& options) {
   face.zoneLabel = options.zone;
   face.alarm = options.alarm;
   face.quietHours = options.quietHours;
+  face.worldClocks = options.worldClocks;
   if (options.timer) {
     face.count = CountMode::timer;
     face.timerLength = *options.timer;

@@ -33,6 +33,8 @@ struct ClockOptions {
   std::optional<QuietHours> quietHours;
   std::string configPath;  // --config FILE: that config file instead of the usual ones
   bool noConfig = false;   // --no-config: no config file at all
+  // --world ZONE[=LABEL], at most mostWorldClocks times: a line each with that zone's time.
+  std::vector<WorldClock> worldClocks;
 };
 
 enum class CommandAction { run, help, version, usageError };
@@ -47,6 +49,7 @@ struct CommandLine {
 inline constexpr std::string_view usageLine =
     "usage: blockclock [--mute] [--window | --terminal] [--fullscreen] [--font FILE]\n"
     "                  [--saver | --root] [--24-hour] [--date] [--zone AREA/CITY]\n"
+    "                  [--world AREA/CITY[=LABEL]]...\n"
     "                  [--colour NAME] [--alarm HH:MM]\n"
     "                  [--timer DURATION | --stopwatch] [--quiet-hours HH:MM-HH:MM]\n"
     "                  [--config FILE | --no-config] [-h] [-V]";

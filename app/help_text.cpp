@@ -47,6 +47,10 @@ std::string helpText() {
          "  --date           the date beside the time, in the words of LC_TIME\n"
          "  --zone AREA/CITY the time of that zone, named after the time, as in --zone\n"
          "                   Asia/Tokyo (the names are those under /usr/share/zoneinfo)\n"
+         "  --world AREA/CITY[=LABEL]\n"
+         "                   a line below the digits with that zone's time, and its day\n"
+         "                   where that is not the face's, after LABEL (by default the\n"
+         "                   city, as in New York); up to four times, one line each\n"
          "  --colour NAME    the big digits in another of the 16 colours, light-cyan\n"
          "                   unless asked:\n" +
          colourLines() +

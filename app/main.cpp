@@ -152,17 +152,25 @@ int main(int argc, char** argv) {
       break;
   }
 
-  // The zone is settled before anything reads the time; the name is looked for only once it is
-  // one of the database's form, and once only.
-  const std::string& zone = command.options.zone;
-  if (!zone.empty()) {
+  // The zones are settled before anything reads the time; a name is looked for only once it is
+  // one of the database's form, and once only. The world clock's are read when first shown.
+  std::vector<std::string> zones;
+  if (!command.options.zone.empty()) {
+    zones.push_back(command.options.zone);
+  }
+  for (const WorldClock& world : command.options.worldClocks) {
+    zones.push_back(world.zone);
+  }
+  for (const std::string& zone : zones) {
     if (!zoneNameWellFormed(zone) || !zoneInDatabase(zone)) {
       const std::string message =
           unknownZoneMessage(zone, "the names are those under " + zoneDatabaseFolder());
       std::fprintf(stderr, "blockclock: %s%s\n", configured.zoneLine.c_str(), message.c_str());
       return 2;
     }
-    useZone(zone);
+  }
+  if (!command.options.zone.empty()) {
+    useZone(command.options.zone);
   }
   // The date's words; the terminal takes the rest of the locale when it starts.
   std::setlocale(LC_TIME, "");

@@ -137,6 +137,20 @@ std::string unknownZoneMessage(std::string_view name, std::string_view known) {
   return "unknown time zone " + quotedForMessage(name) + " (" + std::string(known) + ")";
 }
 
+std::optional<WorldClock> worldClockOf(std::string_view text) {
+  const std::size_t equals = text.find('=');
+  const std::string_view zone = text.substr(0, equals);
+  if (zone.empty() || (equals != std::string_view::npos && equals + 1 == text.size())) {
+    return std::nullopt;
+  }
+  if (equals != std::string_view::npos) {
+    return WorldClock{std::string(zone), std::string(text.substr(equals + 1))};
+  }
+  std::string city(zone.substr(zone.rfind('/') + 1));
+  std::replace(city.begin(), city.end(), '_', ' ');
+  return WorldClock{std::string(zone), city.empty() ? std::string(zone) : city};
+}
+
 std::optional<std::chrono::seconds> timerLengthOf(std::string_view text) {
   // A ceiling past the longest, so that anything beyond it is still too long.
   constexpr long long longest = 99 * 3600 + 59 * 60 + 59;

@@ -56,6 +56,11 @@ bool zoneNameWellFormed(std::string_view name);
 // The one line that says a zone is unknown; `known` says where the names come from.
 std::string unknownZoneMessage(std::string_view name, std::string_view known);
 
+// A --world ZONE[=LABEL]: the zone's name as it is (the entry looks for it), and the label, by
+// default the zone's city with blanks for its underscores ("New York" for America/New_York).
+// Nothing when the zone or a label after '=' is empty.
+std::optional<WorldClock> worldClockOf(std::string_view text);
+
 // A --timer's length: "90s", "25m", "1h30m", "1h30m15s" (hours, minutes and seconds, each at
 // most once and in that order, lower case), or HH:MM:SS (the hours with one digit or two). From
 // 1 s to 99:59:59, which the six big digits can show; nothing when the text is none of these.

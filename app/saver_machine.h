@@ -20,6 +20,10 @@ class SaverMachine : public Machine {
   std::string dateText(const LocalDate& date, DateForm form) override {
     return backEnd_->dateText(date, form);
   }
+  std::optional<LocalTime> timeInZone(const std::string& zone,
+                                      std::chrono::sys_seconds at) override {
+    return backEnd_->timeInZone(zone, at);
+  }
   void waitUntil(Instant deadline) override;
   // Not a tone of the chime nor of the question reaches the speaker.
   void queueSound(int /*frequency*/, Duration /*length*/) override {}

@@ -19,29 +19,34 @@ int main(int argc, char** argv) {
   const auto refuse = [&refused](const std::string& why) {
     refused += (refused.empty() ? "" : "; ") + why;
   };
-  // Each option on its own, so that one bad value leaves the others be.
+  TextConsole console;
+  WebMachine machine(console);
+  // Each option on its own, so that one bad value leaves the others be; then with those before
+  // it, which it may not go with (a stopwatch after a timer, a fifth world clock): then it is
+  // left out. A world clock's zone is looked for at once, so that one the browser lacks takes
+  // no line from the others.
   for (int i = 1; i < argc; ++i) {
     const CommandLine alone = parseCommandLine({argv[i]});
     if (alone.action == CommandAction::usageError) {
       refuse(alone.error);
-    } else {
-      usable.emplace_back(argv[i]);
+      continue;
+    }
+    const std::vector<WorldClock>& world = alone.options.worldClocks;
+    if (!world.empty() &&
+        !(zoneNameWellFormed(world.front().zone) && machine.knowsZone(world.front().zone))) {
+      refuse(unknownZoneMessage(world.front().zone, "this browser does not know it"));
+      continue;
+    }
+    usable.emplace_back(argv[i]);
+    const CommandLine together = parseCommandLine(usable);
+    if (together.action == CommandAction::usageError) {
+      refuse(together.error);
+      usable.pop_back();
     }
   }
-  // Options that are each usable may not be together (a timer and a stopwatch): the last is left
-  // out until the rest are.
-  CommandLine command = parseCommandLine(usable);
-  if (command.action == CommandAction::usageError) {
-    refuse(command.error);
-  }
-  while (command.action == CommandAction::usageError && !usable.empty()) {
-    usable.pop_back();
-    command = parseCommandLine(usable);
-  }
+  const CommandLine command = parseCommandLine(usable);
   ClockOptions options = command.action == CommandAction::run ? command.options : ClockOptions{};
 
-  TextConsole console;
-  WebMachine machine(console);
   if (!options.zone.empty() &&
       !(zoneNameWellFormed(options.zone) && machine.useZone(options.zone))) {
     refuse(unknownZoneMessage(options.zone, "this browser does not know it"));

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The minute an alarm rings at, on the 24-hour clock.
 struct AlarmTime {
@@ -26,6 +28,16 @@ enum class HourDial { twelveHour, twentyFourHour };
 // six-digit layout, down from a length (a timer) or up from zero (a stopwatch).
 enum class CountMode { none, timer, stopwatch };
 
+// A zone that the world clock shows, and the label its line starts with.
+struct WorldClock {
+  std::string zone;   // a name of the zone database (of the browser's, on the page)
+  std::string label;  // UTF-8, as given
+  bool operator==(const WorldClock&) const = default;
+};
+
+// The world clock's lines that the face has room for.
+inline constexpr std::size_t mostWorldClocks = 4;
+
 // What the face is asked to show beyond the default face, which the default value gives, cell for
 // cell. The entry makes it once from the command line (or the page's address).
 struct FaceOptions {
@@ -37,4 +49,6 @@ struct FaceOptions {
   CountMode count = CountMode::none;
   std::chrono::seconds timerLength{};    // the timer's, 1 s to 99:59:59
   std::optional<QuietHours> quietHours;  // no chime in them; an alarm and a timer still ring
+  // A line each below the rule under the big digits, in this order; at most mostWorldClocks.
+  std::vector<WorldClock> worldClocks;
 };

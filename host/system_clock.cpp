@@ -32,7 +32,8 @@ Machine::LocalTime localTimeAt(const timespec& wall) {
       (roundsUp ? std::chrono::seconds(1) : Machine::Duration{});
   return {std::chrono::hours(local.tm_hour) + std::chrono::minutes(local.tm_min) +
               std::chrono::seconds(local.tm_sec) + fromNearest,
-          LocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday}};
+          LocalDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_wday},
+          std::chrono::sys_seconds(std::chrono::seconds(nearest))};
 }
 
 std::string localDateText(const LocalDate& date, DateForm form) {
@@ -43,9 +44,11 @@ std::string localDateText(const LocalDate& date, DateForm form) {
   day.tm_wday = date.weekday;
   // The wide form takes the names from LC_TIME as characters, whatever LC_CTYPE's character set.
   // The day without padding: "Friday 1 January", not "Friday  1 January".
+  const wchar_t* const format = form == DateForm::full    ? L"%A %-e %B %Y"
+                                : form == DateForm::brief ? L"%x"
+                                                          : L"%a";
   std::array<wchar_t, 160> text{};
-  const std::size_t length = std::wcsftime(text.data(), text.size(),
-                                           form == DateForm::full ? L"%A %-e %B %Y" : L"%x", &day);
+  const std::size_t length = std::wcsftime(text.data(), text.size(), format, &day);
   std::string utf8;
   for (std::size_t i = 0; i < length; ++i) {
     appendUtf8(utf8, static_cast<char32_t>(text[i]));

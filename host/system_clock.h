@@ -22,5 +22,5 @@ Machine::LocalTime localTimeNow();
 Machine::LocalTime localTimeAt(const timespec& wall);
 
 // A date in the words of LC_TIME (the program sets it from the environment): the weekday, the
-// day, the month and the year, or the locale's short form, as UTF-8.
+// day, the month and the year, the locale's short form, or its short weekday, as UTF-8.
 std::string localDateText(const LocalDate& date, DateForm form);

@@ -1,6 +1,13 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <map>
+#include <optional>
 #include <string>
+
+#include "host/zone_rules.h"
+#include "services/machine.h"
 
 // The system's zone database: TZDIR when it is set and not empty, else /usr/share/zoneinfo.
 std::string zoneDatabaseFolder();
@@ -12,3 +19,15 @@ bool zoneInDatabase(const std::string& name);
 
 // From now on the local time is that zone's, as TZ=name would give it.
 void useZone(const std::string& name);
+
+// The zones of the world clock, each read from the database the first time it is asked for (the
+// same way as zoneInDatabase looks at it), and from then on worked out without a system call.
+class LoadedZones {
+ public:
+  // The local time in that zone at an instant, with its date; nothing when the database has no
+  // such zone, or none that can be read. The name must be of the database's form, as above.
+  std::optional<Machine::LocalTime> timeIn(const std::string& name, std::chrono::sys_seconds at);
+
+ private:
+  std::map<std::string, std::optional<ZoneRules>, std::less<>> rules_;
+};

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <compare>
+#include <optional>
 #include <string>
 
 // A day of the local calendar.
@@ -13,9 +14,10 @@ struct LocalDate {
   auto operator<=>(const LocalDate&) const = default;
 };
 
-// The two ways the clock writes a date: `full`, the weekday, day, month and year in words; `brief`,
-// the locale's short form, for where the words do not fit.
-enum class DateForm { full, brief };
+// The ways the clock writes a date: `full`, the weekday, day, month and year in words; `brief`,
+// the locale's short form, for where the words do not fit; `weekday`, the weekday alone in its
+// short form ("Tue"), for a world clock's day.
+enum class DateForm { full, brief, weekday };
 
 // What the clock needs of the machine it runs on: a terminal, a window, or a test's timeline.
 // Everything else of the platform is built on these few operations.
@@ -29,9 +31,11 @@ class Machine {
   // reads as the local time of the nearest second: across a change of the zone's offset it never
   // gives a time the zone skips. The date is that nearest second's: from 23:59:59.5 on it is
   // already the next day, as the rounded time is 00:00:00 (the span is then a little below 0).
+  // `nearestSecond` is that nearest second itself, the instant the time and the date are of.
   struct LocalTime {
     Duration sinceMidnight{};
     LocalDate date;
+    std::chrono::sys_seconds nearestSecond{};
   };
 
   virtual ~Machine() = default;
@@ -44,6 +48,11 @@ class Machine {
   virtual Duration uptime() = 0;
   virtual LocalTime localTime() = 0;
   Duration sinceLocalMidnight() { return localTime().sinceMidnight; }
+  // The local time at an instant in a zone of the zone database (of the browser, on the web
+  // page), by that zone's own rules, whichever zone the clock itself shows; its nearest second is
+  // the instant. Nothing when there is no such zone.
+  virtual std::optional<LocalTime> timeInZone(const std::string& zone,
+                                              std::chrono::sys_seconds at) = 0;
   // A date in the words of the user's language and country (their LC_TIME, or the browser's
   // language), as UTF-8.
   virtual std::string dateText(const LocalDate& date, DateForm form) = 0;

@@ -122,7 +122,16 @@ std::string SpeakerClock::timeOfDay() { return readLocalTime().timeText; }
 LocalReading SpeakerClock::readLocalTime() {
   const Machine::LocalTime local = machine_.localTime();
   lastTimeText_ = timeTextFor(local.sinceMidnight);
-  return {lastTimeText_, local.date};
+  return {lastTimeText_, local.date, local.nearestSecond};
+}
+
+std::optional<LocalReading> SpeakerClock::readZoneTime(const std::string& zone,
+                                                       std::chrono::sys_seconds at) {
+  const std::optional<Machine::LocalTime> local = machine_.timeInZone(zone, at);
+  if (!local) {
+    return std::nullopt;
+  }
+  return LocalReading{timeTextFor(local->sinceMidnight), local->date, local->nearestSecond};
 }
 
 std::string SpeakerClock::dateText(const LocalDate& date, DateForm form) {

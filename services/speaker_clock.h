@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,11 +16,12 @@ std::string timeTextFor(std::chrono::nanoseconds sinceMidnight);
 // How long until the rounded time of day next changes: at each half second of the clock.
 std::chrono::nanoseconds untilNextTimeText(std::chrono::nanoseconds sinceMidnight);
 
-// One reading of the local clock: the time of day as timeOfDay gives it, and the date of the same
-// rounded second.
+// One reading of the local clock: the time of day as timeOfDay gives it, the date of the same
+// rounded second, and that second as an instant.
 struct LocalReading {
   std::string timeText;
   LocalDate date;
+  std::chrono::sys_seconds instant{};
 };
 
 // The clock's speaker, pauses, time of day and end of the program.
@@ -47,6 +49,9 @@ class SpeakerClock {
   std::string timeOfDay();
   // timeOfDay, with the date of the same reading.
   LocalReading readLocalTime();
+  // The time and the date in another zone at the instant of a reading, by that zone's own rules;
+  // nothing when the machine knows no such zone.
+  std::optional<LocalReading> readZoneTime(const std::string& zone, std::chrono::sys_seconds at);
   // A date in the words of the user's language, in code page 437: '?' stands for what the code
   // page lacks.
   std::string dateText(const LocalDate& date, DateForm form);

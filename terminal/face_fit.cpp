@@ -9,7 +9,8 @@ namespace {
 // Rows that nothing ever writes, neither the frame nor a pass nor the question nor the credit,
 // in the order a shorter terminal leaves them out: the two under the face first, then the three
 // between the Time line and the contact line, then the ones under the day-half word, the digits
-// and the seconds bar.
+// and the seconds bar. The one under the day-half word holds a fourth world clock's line, which
+// goes with it: the compact faces show as many of those lines as fit.
 constexpr std::array<int, consoleRows - fewestFaceRows> emptyRowsLeftOut = {30, 29, 2,  3,
                                                                             4,  27, 17, 9};
 }  // namespace

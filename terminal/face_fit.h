@@ -4,8 +4,9 @@
 #include <vector>
 
 // How the face fits a terminal. A terminal of 30 rows or more shows all of the console's rows; a
-// shorter one leaves out rows that nothing ever writes, so the whole face fits in 22 rows. A
-// terminal smaller than that shows a message instead.
+// shorter one leaves out rows that nothing ever writes (but a fourth world clock's line, on row
+// 27, left out from 24 rows down), so the whole face fits in 22 rows. A terminal smaller than
+// that shows a message instead.
 
 // The fewest terminal rows that still show every cell the clock ever draws.
 inline constexpr int fewestFaceRows = 22;

@@ -3,12 +3,15 @@
 #include <termios.h>
 
 #include <array>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/sdl_speaker.h"
 #include "host/standard_error.h"
 #include "host/system_clock.h"
+#include "host/time_zone.h"
 #include "services/machine.h"
 #include "services/shown_cells.h"
 #include "services/text_console.h"
@@ -41,6 +44,10 @@ class TerminalMachine : public Machine {
   LocalTime localTime() override { return localTimeNow(); }
   std::string dateText(const LocalDate& date, DateForm form) override {
     return localDateText(date, form);
+  }
+  std::optional<LocalTime> timeInZone(const std::string& zone,
+                                      std::chrono::sys_seconds at) override {
+    return zones_.timeIn(zone, at);
   }
   void waitUntil(Instant deadline) override;
   void queueSound(int frequency, Duration length) override { speaker_->queue(frequency, length); }
@@ -110,6 +117,7 @@ class TerminalMachine : public Machine {
   // A terminal that cannot hide its cursor (vt100): after each update it is put back on the
   // face's first cell, a blank, rather than left where the last change was written.
   bool cursorShows_ = false;
+  LoadedZones zones_;  // the world clock's
   // The terminal's size as it says it is, which may be 0x0.
   int rows_ = 0;
   int columns_ = 0;

@@ -183,17 +183,22 @@
   // in the settings view (web/page_settings.js). The clock itself says which values it cannot
   // use. As on a command line, the last of an option given twice holds. A value's NUL (%00)
   // would end the program's text of it early, and a value cut short could be a good one: it is
-  // passed as U+FFFD, which no good value holds.
+  // passed as U+FFFD, which no good value holds. The world clock's zones come as a list, each a
+  // --world of its own, in order: ?world=America/New_York,Asia/Tokyo=Office.
   const optionNames = ['24-hour', 'date', 'zone', 'colour', 'alarm', 'timer', 'stopwatch',
-    'quiet-hours'];
+    'quiet-hours', 'world'];
   const switches = new Set(['24-hour', 'date', 'stopwatch']);
   const keptOptions = makeKeptOptions(optionNames);
   let options = keptOptions.starting();
   function clockArguments() {
-    return optionNames.filter((name) => options.has(name)).map((name) => {
-      const value = options.getAll(name).at(-1).replaceAll('\0', '\uFFFD');
+    const withoutNul = (value) => value.replaceAll('\0', '\uFFFD');
+    const single = optionNames.filter((name) => name !== 'world' && options.has(name));
+    const arguments_ = single.map((name) => {
+      const value = withoutNul(options.getAll(name).at(-1));
       return switches.has(name) && value === '' ? `--${name}` : `--${name}=${value}`;
     });
+    const worlds = options.getAll('world').flatMap((list) => list.split(','));
+    return arguments_.concat(worlds.map((world) => `--world=${withoutNul(world)}`));
   }
 
   let running = null;  // the page side of the program that runs, if one does

@@ -16,49 +16,61 @@
 // The page's side of each operation; web/page.js hands its object in as Module.page. (The
 // macros define functions, so no semicolon follows them.)
 // clang-format off
-// The instant is rounded to its second before it becomes local time, as on the desktop: rounded
+// The wall clock's instant, in milliseconds since the epoch; the browser's own zone's local time
+// of the nearest second goes into `local`: year, month, day, weekday, hour, minute, second. The
+// instant is rounded to its second before it becomes local time, as on the desktop: rounded
 // afterwards, the night the clocks change would show an hour that does not exist, or one early.
-// The date of that second goes into `date`: year, month, day, weekday. The time is the browser's
-// zone's, or the one named by browserUseZone.
-EM_JS(double, browserLocalTime, (int* date), {
+EM_JS(double, browserLocalTime, (int* local), {
   const instant = Date.now();
   const nearest = new Date(Math.round(instant / 1000) * 1000);
-  let local;
-  if (Module.zoneFormat) {
-    const part = {};
-    for (const piece of Module.zoneFormat.formatToParts(nearest)) {
-      part[piece.type] = piece.value;
-    }
-    local = [+part.year, +part.month, +part.day,
-      ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'].indexOf(part.weekday),
-      +part.hour % 24, +part.minute, +part.second];
-  } else {
-    local = [nearest.getFullYear(), nearest.getMonth() + 1, nearest.getDate(), nearest.getDay(),
-      nearest.getHours(), nearest.getMinutes(), nearest.getSeconds()];
+  const fields = [nearest.getFullYear(), nearest.getMonth() + 1, nearest.getDate(),
+    nearest.getDay(), nearest.getHours(), nearest.getMinutes(), nearest.getSeconds()];
+  for (let i = 0; i < fields.length; ++i) {
+    HEAP32[(local >> 2) + i] = fields[i];
   }
-  for (let i = 0; i < 4; ++i) {
-    HEAP32[(date >> 2) + i] = local[i];
-  }
-  return ((local[4] * 60 + local[5]) * 60 + local[6]) * 1000 + (instant - nearest.getTime());
+  return instant;
 })
-// Whether the browser knows the zone; from then on the local time is that zone's.
-EM_JS(int, browserUseZone, (const char* name), {
-  try {
-    Module.zoneFormat = new Intl.DateTimeFormat('en-US', {
-      timeZone: UTF8ToString(name), hourCycle: 'h23', weekday: 'short', year: 'numeric',
-      month: 'numeric', day: 'numeric', hour: 'numeric', minute: 'numeric', second: 'numeric'});
-    return 1;
-  } catch (error) {
+// The local time in a zone the browser knows, of an instant in whole seconds since the epoch,
+// into `local` as above; 0 when the browser does not know the zone. Each zone's format is made
+// once.
+EM_JS(int, browserZoneTime, (const char* name, double seconds, int* local), {
+  const zone = UTF8ToString(name);
+  Module.zoneFormats = Module.zoneFormats || new Map();
+  if (!Module.zoneFormats.has(zone)) {
+    let format = null;
+    try {
+      format = new Intl.DateTimeFormat('en-US', {
+        timeZone: zone, hourCycle: 'h23', weekday: 'short', year: 'numeric', month: 'numeric',
+        day: 'numeric', hour: 'numeric', minute: 'numeric', second: 'numeric'});
+    } catch (error) {
+    }
+    Module.zoneFormats.set(zone, format);
+  }
+  const format = Module.zoneFormats.get(zone);
+  if (!format) {
     return 0;
   }
+  const part = {};
+  for (const piece of format.formatToParts(new Date(seconds * 1000))) {
+    part[piece.type] = piece.value;
+  }
+  const fields = [+part.year, +part.month, +part.day,
+    ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'].indexOf(part.weekday),
+    +part.hour % 24, +part.minute, +part.second];
+  for (let i = 0; i < fields.length; ++i) {
+    HEAP32[(local >> 2) + i] = fields[i];
+  }
+  return 1;
 })
 // A date in the browser's language: the weekday, day, month and year in words, in that order as
-// on the desktop, or the language's short form.
-EM_JS(void, browserDateText, (int year, int month, int day, int brief, char* text, int size), {
+// on the desktop (form 0), the language's short form (1), or its short weekday (2).
+EM_JS(void, browserDateText, (int year, int month, int day, int form, char* text, int size), {
   const noon = new Date(Date.UTC(year, month - 1, day, 12));
   let shown;
-  if (brief) {
+  if (form === 1) {
     shown = new Intl.DateTimeFormat(undefined, {dateStyle: 'short', timeZone: 'UTC'}).format(noon);
+  } else if (form === 2) {
+    shown = new Intl.DateTimeFormat(undefined, {weekday: 'short', timeZone: 'UTC'}).format(noon);
   } else {
     const part = {};
     const words = new Intl.DateTimeFormat(undefined, {
@@ -142,19 +154,54 @@ Machine::Instant WebMachine::now() {
 Machine::Duration WebMachine::uptime() { return fromMilliseconds(emscripten_get_now()); }
 
 Machine::LocalTime WebMachine::localTime() {
-  std::array<int, 4> date{};
-  const double milliseconds = browserLocalTime(date.data());
-  return {fromMilliseconds(milliseconds), LocalDate{date[0], date[1], date[2], date[3]}};
+  std::array<int, 7> local{};
+  const double instant = browserLocalTime(local.data());
+  // Math.round's second, as the page took it.
+  const double nearest = std::floor(instant / 1000 + 0.5);
+  const auto nearestSecond = std::chrono::sys_seconds(std::chrono::seconds(std::llround(nearest)));
+  const Duration fromNearest = fromMilliseconds(instant - nearest * 1000);
+  if (!zone_.empty()) {
+    if (const std::optional<LocalTime> there = timeInZone(zone_, nearestSecond)) {
+      return {there->sinceMidnight + fromNearest, there->date, nearestSecond};
+    }
+  }
+  return {std::chrono::hours(local[4]) + std::chrono::minutes(local[5]) +
+              std::chrono::seconds(local[6]) + fromNearest,
+          LocalDate{local[0], local[1], local[2], local[3]}, nearestSecond};
+}
+
+std::optional<Machine::LocalTime> WebMachine::timeInZone(const std::string& zone,
+                                                         std::chrono::sys_seconds at) {
+  std::array<int, 7> local{};
+  if (browserZoneTime(zone.c_str(), static_cast<double>(at.time_since_epoch().count()),
+                      local.data()) == 0) {
+    return std::nullopt;
+  }
+  return LocalTime{std::chrono::hours(local[4]) + std::chrono::minutes(local[5]) +
+                       std::chrono::seconds(local[6]),
+                   LocalDate{local[0], local[1], local[2], local[3]}, at};
 }
 
 std::string WebMachine::dateText(const LocalDate& date, DateForm form) {
   std::array<char, 256> text{};
-  browserDateText(date.year, date.month, date.day, form == DateForm::brief ? 1 : 0, text.data(),
+  const int formNumber = form == DateForm::full ? 0 : form == DateForm::brief ? 1 : 2;
+  browserDateText(date.year, date.month, date.day, formNumber, text.data(),
                   static_cast<int>(text.size()));
   return text.data();
 }
 
-bool WebMachine::useZone(const std::string& name) { return browserUseZone(name.c_str()) != 0; }
+bool WebMachine::knowsZone(const std::string& name) {
+  std::array<int, 7> local{};
+  return browserZoneTime(name.c_str(), 0, local.data()) != 0;
+}
+
+bool WebMachine::useZone(const std::string& name) {
+  if (!knowsZone(name)) {
+    return false;
+  }
+  zone_ = name;
+  return true;
+}
 
 void WebMachine::sayRefusedOptions(const std::string& text) { pageRefusedOptions(text.c_str()); }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +27,13 @@ class WebMachine : public Machine {
   Duration uptime() override;
   LocalTime localTime() override;
   std::string dateText(const LocalDate& date, DateForm form) override;
+  std::optional<LocalTime> timeInZone(const std::string& zone,
+                                      std::chrono::sys_seconds at) override;
   void waitUntil(Instant deadline) override;
   void queueSound(int frequency, Duration length) override;
   void silence() override;
+  // Whether the browser knows a zone of that name.
+  bool knowsZone(const std::string& name);
   // From now on the time is that zone's, when the browser knows it; false when it does not.
   bool useZone(const std::string& name);
   // Shows the line under the picture that says which of the page's options were left out.
@@ -51,4 +57,5 @@ class WebMachine : public Machine {
   // The canvas's pixels in its own byte order (red, green, blue, alpha), shared with the page.
   std::vector<std::uint32_t> pixels_;
   bool counting_ = false;
+  std::string zone_;  // the zone the time is of; the browser's own when empty
 };

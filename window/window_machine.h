@@ -10,6 +10,7 @@
 
 #include "host/sdl_speaker.h"
 #include "host/system_clock.h"
+#include "host/time_zone.h"
 #include "picture/cell_glyphs.h"
 #include "picture/console_picture.h"
 #include "picture/picture_shrink.h"
@@ -59,6 +60,10 @@ class WindowMachine : public Machine {
   LocalTime localTime() override { return localTimeNow(); }
   std::string dateText(const LocalDate& date, DateForm form) override {
     return localDateText(date, form);
+  }
+  std::optional<LocalTime> timeInZone(const std::string& zone,
+                                      std::chrono::sys_seconds at) override {
+    return zones_.timeIn(zone, at);
   }
   void waitUntil(Instant deadline) override;
   void queueSound(int frequency, Duration length) override { speaker_->queue(frequency, length); }
@@ -150,4 +155,5 @@ class WindowMachine : public Machine {
   // Ending signals come to the wait as events of this type.
   std::uint32_t signalEventType_ = 0;
   SignalWatch signals_;
+  LoadedZones zones_;  // the world clock's
 };

@@ -31,6 +31,7 @@ const std::string binary = BLOCKCLOCK_BINARY;
 const std::string usageLine =
     "usage: blockclock [--mute] [--window | --terminal] [--fullscreen] [--font FILE]\n"
     "                  [--saver | --root] [--24-hour] [--date] [--zone AREA/CITY]\n"
+    "                  [--world AREA/CITY[=LABEL]]...\n"
     "                  [--colour NAME] [--alarm HH:MM]\n"
     "                  [--timer DURATION | --stopwatch] [--quiet-hours HH:MM-HH:MM]\n"
     "                  [--config FILE | --no-config] [-h] [-V]\n";
@@ -38,6 +39,7 @@ const std::string helpStart =
     "^usage: blockclock \\[--mute\\] \\[--window \\| --terminal\\] "
     "\\[--fullscreen\\] \\[--font FILE\\]\n"
     " {18}\\[--saver \\| --root\\] \\[--24-hour\\] \\[--date\\] \\[--zone AREA/CITY\\]\n"
+    " {18}\\[--world AREA/CITY\\[=LABEL\\]\\]\\.\\.\\.\n"
     " {18}\\[--colour NAME\\] \\[--alarm HH:MM\\]\n"
     " {18}\\[--timer DURATION \\| --stopwatch\\] \\[--quiet-hours HH:MM-HH:MM\\]\n"
     " {18}\\[--config FILE \\| --no-config\\] \\[-h\\] \\[-V\\]\n\n[^]+";
@@ -187,6 +189,24 @@ TEST(ClockMessages, ArgumentsAndConditionsToStatusAndOutput) {
       // A known zone passes, and the clock goes on to look for its terminal.
       {"a known zone", Place::pipes, "$CLOCK --mute --zone Asia/Tokyo", 1, "",
        "blockclock: standard input and output must be a terminal\n"},
+      // A world clock's zones are looked for as --zone's, each before anything opens; four at
+      // most.
+      {"an unknown world clock's zone", Place::pipes,
+       "$CLOCK --world America/New_York --world Mars/Olympus=Base", 2, "",
+       "blockclock: unknown time zone 'Mars/Olympus' (the names are those under "
+       "/usr/share/zoneinfo)\n"},
+      {"a world clock's zone that climbs out of the database", Place::pipes,
+       "$CLOCK --world ../../etc/passwd", 2, "",
+       "blockclock: unknown time zone '../../etc/passwd' (the names are those under "
+       "/usr/share/zoneinfo)\n"},
+      {"a fifth world clock", Place::pipes,
+       "$CLOCK --world UTC --world UTC --world UTC --world UTC --world UTC", 2, "",
+       "blockclock: --world is taken at most 4 times: the face has room for that many lines\n" +
+           usageLine},
+      {"four known world clocks", Place::pipes,
+       "$CLOCK --mute --world UTC --world Asia/Tokyo --world Europe/London --world "
+       "America/New_York=NY",
+       1, "", "blockclock: standard input and output must be a terminal\n"},
       // A font that cannot be used is said before anything opens: here no display is there, and
       // that is not what it says.
       {"--font with a missing file", Place::pipes,
@@ -266,6 +286,7 @@ TEST(ClockCommandLine, HelpNamesEveryOptionKeyVariableAndStatus) {
                             "--24-hour",
                             "--date",
                             "--zone AREA/CITY",
+                            "--world AREA/CITY[=LABEL]",
                             "--colour NAME",
                             "light-magenta",
                             "--alarm HH:MM",

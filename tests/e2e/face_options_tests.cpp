@@ -26,24 +26,6 @@ namespace {
 
 class FaceOptionsOnFakeTime : public ClockOnFakeTimeTest {};
 
-// Reads each pane in turn, over and over, handing its grid to `look` with the pane's index, until
-// `look` has said of every pane that it has seen enough, or `timeout` has passed.
-void watchPanes(const std::vector<TmuxSession*>& panes,
-                const std::function<bool(std::size_t, const Face&)>& look,
-                std::chrono::milliseconds timeout) {
-  std::vector<bool> done(panes.size(), false);
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::find(done.begin(), done.end(), false) != done.end() &&
-         std::chrono::steady_clock::now() < deadline) {
-    for (std::size_t i = 0; i < panes.size(); ++i) {
-      if (!done[i]) {
-        done[i] = look(i, panes[i]->captureGrid());
-      }
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-}
-
 // The Time line's row as it reads, without its trailing blanks.
 std::string rowOne(const Face& grid) {
   std::string row = grid.rowCharacters(1);

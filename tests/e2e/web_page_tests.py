@@ -21,7 +21,8 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
 from big_digits import six_digits  # noqa: E402
-from canvas_faces import GlyphBook, blank_face, face_differences, read_face, with_row  # noqa: E402
+from canvas_faces import (GlyphBook, blank_face, face_differences, read_face, with_row,  # noqa: E402
+                          with_row_start)
 from page_kit import ServedPage, page_folder, wait_for  # noqa: E402
 
 PAGE = None
@@ -88,6 +89,20 @@ class PageTest(unittest.TestCase):
             self.skipTest(why)
         self.page = browser_page(self.width, self.height)
         self.addCleanup(self.page.close)
+
+    def page_in_zone(self, zone):
+        # Chromium takes its time zone from TZ when it starts.
+        saved = os.environ.get("TZ")
+        os.environ["TZ"] = zone
+        try:
+            page = browser_page(self.width, self.height)
+        finally:
+            if saved is None:
+                del os.environ["TZ"]
+            else:
+                os.environ["TZ"] = saved
+        self.addCleanup(page.close)
+        return page
 
     def only_in_chromium(self, what):
         if self.page.name != "chromium":
@@ -237,20 +252,6 @@ class FaceTests(PageTest):
 
 
 class DaylightSavingTests(PageTest):
-    def page_in_zone(self, zone):
-        # Chromium takes its time zone from TZ when it starts.
-        saved = os.environ.get("TZ")
-        os.environ["TZ"] = zone
-        try:
-            page = browser_page(self.width, self.height)
-        finally:
-            if saved is None:
-                del os.environ["TZ"]
-            else:
-                os.environ["TZ"] = saved
-        self.addCleanup(page.close)
-        return page
-
     def test_the_night_the_clocks_change_chimes_once(self):
         # Rounded after it became local time, 01:59:59.5 would read 02:00:00, an hour that does
         # not exist that night, and then 03:00:00: two chimes. In autumn 02:59:59.5 would read
@@ -449,6 +450,27 @@ class OptionsTests(PageTest):
         self.assertIn("unknown time zone 'Asia/Tokyo", line)
         self.assertIn("junk'", line)
         self.expect_face(recoloured_digits(golden("100709"), "e"), "the default face in yellow")
+
+    def test_world_clocks_read_from_the_canvas(self):
+        # In Tokyo at 10:07:09 New York is still on Monday. A zone the browser lacks, and a
+        # fifth zone, are named and left out; the one it lacks takes no line.
+        page = self.page_in_zone("Asia/Tokyo")
+        page.open(FROZEN, url=page.page_url + "?world=America/New_York,Mars/Olympus,"
+                  "Asia/Tokyo=Office&world=Europe/London,Europe/Paris,Asia/Kolkata")
+        line = wait_for(lambda: page.line_shown("option-line"))
+        self.assertTrue(line, "no line names what was left out")
+        for named in ("unknown time zone 'Mars/Olympus' (this browser does not know it)",
+                      "--world is taken at most 4 times"):
+            self.assertIn(named, line)
+        expected = golden("100709")
+        for row, characters, colours in [
+                (21, " New York   8:07 PM Mon", ".eee.eeee...aaaa.aa.aaa"),
+                (23, " Office    10:07 AM", ".eeeeee....aaaaa.aa"),
+                (25, " London     1:07 AM", ".eeeeee.....aaaa.aa"),
+                (27, " Paris      2:07 AM", ".eeeee......aaaa.aa")]:
+            expected = with_row_start(expected, row, characters, colours)
+        self.page = page
+        self.expect_face(expected, "face with four world clocks")
 
     def test_the_alarm_rings_its_tune_until_a_key(self):
         self.open_with("alarm=10:08", (2026, 12, 22, 10, 7, 58, 0), frozen=False)

@@ -37,6 +37,15 @@ def with_row(face, row, characters, colours):
     return face_characters, face_colours
 
 
+def with_row_start(face, row, characters, colours):
+    """A face with the start of one row (counted from 1) written anew, and the rest of it as it
+    was."""
+    face_characters, face_colours = (list(part) for part in face)
+    face_characters[row - 1] = characters + face_characters[row - 1][len(characters):]
+    face_colours[row - 1] = colours + face_colours[row - 1][len(colours):]
+    return face_characters, face_colours
+
+
 def blank_face():
     return [" " * COLUMNS] * ROWS, ["." * COLUMNS] * ROWS
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <string>
 
 #include "tests/support/programs.h"
 
@@ -20,31 +21,31 @@ const bool configFilesLeftOut = [] {
   return true;
 }();
 
-// The machine an ELF file is built for (its e_machine), or -1 when it is none.
-int elfMachineOf(const std::string& path) {
+// What an ELF file is built for: its class, byte order and machine (bytes 4, 5, 18 and 19 of its
+// header); empty when it is none.
+std::string elfTargetOf(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  std::array<unsigned char, 20> header{};
-  if (!file.read(reinterpret_cast<char*>(header.data()), header.size()) || header[0] != 0x7f ||
-      header[1] != 'E' || header[2] != 'L' || header[3] != 'F') {
-    return -1;
+  std::string header(20, '\0');
+  if (!file.read(header.data(), static_cast<std::streamsize>(header.size())) ||
+      header.compare(0, 4, "\177ELF") != 0) {
+    return {};
   }
-  // Little-endian on every machine the tests run on; the loader refuses any other anyway.
-  return header[18] | (header[19] << 8);
+  return header.substr(4, 2) + header.substr(18, 2);
 }
 }  // namespace
 
 std::string fakeTimeLibrary() {
-  // A machine with more than one architecture's libfaketime (multiarch) holds one the clock
-  // cannot load: the loader would leave it out, and the time would not be faked.
-  const int ownMachine = elfMachineOf("/proc/self/exe");
+  // A machine may hold the library of another architecture too (libfaketime:arm64 beside
+  // libfaketime:amd64), which the loader would pass over: only one built as the clock is will do.
+  const std::string wanted = elfTargetOf(BLOCKCLOCK_BINARY);
   for (const char* pattern :
        {"/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
         "/usr/local/lib/faketime/libfaketime.so.1"}) {
     glob_t found{};
     if (glob(pattern, 0, nullptr, &found) == 0) {
       for (std::size_t i = 0; i < found.gl_pathc; ++i) {
-        if (elfMachineOf(found.gl_pathv[i]) == ownMachine) {
-          std::string library = found.gl_pathv[i];
+        const std::string library = found.gl_pathv[i];
+        if (elfTargetOf(library) == wanted) {
           globfree(&found);
           return library;
         }

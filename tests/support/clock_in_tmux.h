@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/support/clock_command.h"
@@ -26,6 +29,24 @@ inline std::string frozenFace() { return goldenFace("100709"); }
 inline std::string questionFace() {
   return withRow(frozenFace(), 19, " Are you sure? Yes  No",
                  ".fff.fff.fffff.cbb..cb" + std::string(58, '.'));
+}
+
+// Reads each pane in turn, over and over, handing its grid to `look` with the pane's index, until
+// `look` has said of every pane that it has seen enough, or `timeout` has passed.
+inline void watchPanes(const std::vector<TmuxSession*>& panes,
+                       const std::function<bool(std::size_t, const Face&)>& look,
+                       std::chrono::milliseconds timeout) {
+  std::vector<bool> done(panes.size(), false);
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (std::find(done.begin(), done.end(), false) != done.end() &&
+         std::chrono::steady_clock::now() < deadline) {
+    for (std::size_t i = 0; i < panes.size(); ++i) {
+      if (!done[i]) {
+        done[i] = look(i, panes[i]->captureGrid());
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
 }
 
 // Tests of the clock in tmux; they skip where tmux is missing.

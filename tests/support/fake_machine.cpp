@@ -10,12 +10,15 @@ constexpr std::array<std::string_view, 12> months = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
 
+std::chrono::sys_days dayOf(const LocalDate& date) {
+  return std::chrono::year_month_day(std::chrono::year(date.year),
+                                     std::chrono::month(static_cast<unsigned>(date.month)),
+                                     std::chrono::day(static_cast<unsigned>(date.day)));
+}
+
 // The date `days` after (or before) `date`.
 LocalDate dateAfter(const LocalDate& date, long long days) {
-  const std::chrono::sys_days start = std::chrono::year_month_day(
-      std::chrono::year(date.year), std::chrono::month(static_cast<unsigned>(date.month)),
-      std::chrono::day(static_cast<unsigned>(date.day)));
-  const std::chrono::sys_days then = start + std::chrono::days(days);
+  const std::chrono::sys_days then = dayOf(date) + std::chrono::days(days);
   const std::chrono::year_month_day civil(then);
   return {static_cast<int>(civil.year()), static_cast<int>(static_cast<unsigned>(civil.month())),
           static_cast<int>(static_cast<unsigned>(civil.day())),
@@ -32,7 +35,20 @@ Machine::LocalTime FakeMachine::localTime() {
   const Duration sinceStartMidnight = startSinceMidnight_ + elapsed_ + wallOffset_;
   const auto rounded = std::chrono::floor<std::chrono::seconds>(sinceStartMidnight + 500ms);
   const auto days = std::chrono::floor<std::chrono::days>(rounded);
-  return {sinceStartMidnight - days, dateAfter(startDate_, days.count())};
+  return {sinceStartMidnight - days, dateAfter(startDate_, days.count()),
+          dayOf(startDate_) + std::chrono::duration_cast<std::chrono::seconds>(rounded)};
+}
+
+std::optional<Machine::LocalTime> FakeMachine::timeInZone(const std::string& zone,
+                                                          std::chrono::sys_seconds at) {
+  ++zoneTimesAsked_;
+  const std::optional<Duration> offset = zoneOffset_ ? zoneOffset_(zone, at) : std::nullopt;
+  if (!offset) {
+    return std::nullopt;
+  }
+  const auto local = at + std::chrono::duration_cast<std::chrono::seconds>(*offset);
+  const auto day = std::chrono::floor<std::chrono::days>(local);
+  return LocalTime{local - day, dateAfter({1970, 1, 1, 4}, day.time_since_epoch().count()), at};
 }
 
 std::string FakeMachine::dateText(const LocalDate& date, DateForm form) {
@@ -42,6 +58,9 @@ std::string FakeMachine::dateText(const LocalDate& date, DateForm form) {
   }
   if (form == DateForm::brief) {
     return twoDigits(date.month) + "/" + twoDigits(date.day) + "/" + twoDigits(date.year % 100);
+  }
+  if (form == DateForm::weekday) {
+    return std::string(weekdays[static_cast<std::size_t>(date.weekday)].substr(0, 3));
   }
   return std::string(weekdays[static_cast<std::size_t>(date.weekday)]) + " " +
          std::to_string(date.day) + " " +

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,11 @@ class FakeMachine : public Machine {
   Instant now() override { return origin_ + elapsed_; }
   // Far from the steady clock's values, so that the two cannot be taken for one another.
   Duration uptime() override { return uptimeOrigin + elapsed_ + asleep_; }
+  // Its instants are those of a wall clock on UTC.
   LocalTime localTime() override;
   std::string dateText(const LocalDate& date, DateForm form) override;
+  std::optional<LocalTime> timeInZone(const std::string& zone,
+                                      std::chrono::sys_seconds at) override;
   void waitUntil(Instant deadline) override;
   void queueSound(int frequency, Duration length) override;
   void silence() override;
@@ -65,6 +69,13 @@ class FakeMachine : public Machine {
   }
   // How many dates were asked for.
   int datesWritten() const { return datesWritten_; }
+  // The zones timeInZone knows, by their offset from UTC at an instant; none unless a test says.
+  void offsetZones(
+      std::function<std::optional<Duration>(const std::string&, std::chrono::sys_seconds)> how) {
+    zoneOffset_ = std::move(how);
+  }
+  // How many times a zone's time was asked for.
+  int zoneTimesAsked() const { return zoneTimesAsked_; }
 
   Duration elapsed() const { return elapsed_; }
   const std::vector<Sound>& sounds() const { return sounds_; }
@@ -77,6 +88,8 @@ class FakeMachine : public Machine {
   LocalDate startDate_;
   std::function<std::string(const LocalDate&, DateForm)> dateWriter_;
   int datesWritten_ = 0;
+  std::function<std::optional<Duration>(const std::string&, std::chrono::sys_seconds)> zoneOffset_;
+  int zoneTimesAsked_ = 0;
   Instant origin_ = Instant{} + std::chrono::hours(1000);
   Duration elapsed_{};
   Duration wallOffset_{};

@@ -85,6 +85,11 @@ ClockOptions stopwatch() {
   options.stopwatch = true;
   return options;
 }
+ClockOptions worldOf(std::vector<WorldClock> clocks) {
+  ClockOptions options;
+  options.worldClocks = std::move(clocks);
+  return options;
+}
 }  // namespace
 
 TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
@@ -99,7 +104,7 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       {{"--mu"}, runs(muted())},
       {{"--mute", "--mute"}, runs(muted())},
       {{"--window"}, runs(inWindow())},
-      {{"--w"}, runs(inWindow())},
+      {{"--wi"}, runs(inWindow())},
       {{"--terminal"}, runs(inTerminal())},
       // "--t" is also the start of --timer now.
       {{"--te"}, runs(inTerminal())},
@@ -294,6 +299,28 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
        refused("--config and --no-config cannot be used together")},
       {{"--no-config=yes"}, refused("--no-config takes no value, but was given '--no-config=yes'")},
       {{"--co"}, refused("ambiguous option '--co' (--colour or --config)")},
+      // The world clock: each --world a line, in order, at most four; a label after '=', by
+      // default the city. The entry looks for the zone.
+      {{"--world", "America/New_York"}, runs(worldOf({{"America/New_York", "New York"}}))},
+      {{"--world=Asia/Tokyo=Office", "--wo", "UTC", "--world", "Mars/Olympus=Base=1"},
+       runs(worldOf({{"Asia/Tokyo", "Office"}, {"UTC", "UTC"}, {"Mars/Olympus", "Base=1"}}))},
+      {{"--world", "America/Argentina/Buenos_Aires", "--world", "Etc/GMT+5"},
+       runs(worldOf({{"America/Argentina/Buenos_Aires", "Buenos Aires"}, {"Etc/GMT+5", "GMT+5"}}))},
+      {{"--world", "A/B", "--world", "A/C", "--world", "A/D", "--world", "A/E"},
+       runs(worldOf({{"A/B", "B"}, {"A/C", "C"}, {"A/D", "D"}, {"A/E", "E"}}))},
+      {{"--world", "A/B", "--world", "A/C", "--world", "A/D", "--world", "A/E", "--world", "A/F"},
+       refused("--world is taken at most 4 times: the face has room for that many lines")},
+      {{"--world"},
+       refused("--world needs a time zone name, such as America/New_York or "
+               "America/New_York=Office")},
+      {{"--world="},
+       refused("--world needs a time zone name, such as America/New_York or "
+               "America/New_York=Office")},
+      {{"--world", "=Office"},
+       refused("--world takes AREA/CITY or AREA/CITY=LABEL, not '=Office'")},
+      {{"--world", "Asia/Tokyo="},
+       refused("--world takes AREA/CITY or AREA/CITY=LABEL, not 'Asia/Tokyo='")},
+      {{"--w"}, refused("ambiguous option '--w' (--window or --world)")},
       // What is quoted cannot drive the terminal.
       {{"--\x1b[2J"}, refused("unknown option '--\\e[2J'")},
       {{"\a\xff"}, refused("unexpected argument '\\a\\xff'")},
@@ -322,6 +349,7 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       EXPECT_EQ(parsed.options.quietHours, c.expected.options.quietHours);
       EXPECT_EQ(parsed.options.configPath, c.expected.options.configPath);
       EXPECT_EQ(parsed.options.noConfig, c.expected.options.noConfig);
+      EXPECT_EQ(parsed.options.worldClocks, c.expected.options.worldClocks);
     }
   }
 }
@@ -426,6 +454,16 @@ TEST(ParseCommandLine, EveryColourByItsName) {
     EXPECT_EQ(faceOptionsFor(parsed.options).digitColour, colour);
   }
   EXPECT_EQ(faceOptionsFor(parseCommandLine({}).options).digitColour, 11);
+}
+
+TEST(ParseCommandLine, TheWorldClocksReachTheFaceInTheirOrder) {
+  const CommandLine parsed =
+      parseCommandLine({"--world", "Asia/Tokyo=Office", "--world", "America/New_York"});
+  ASSERT_EQ(parsed.action, CommandAction::run) << parsed.error;
+  const std::vector<WorldClock> expected = {{"Asia/Tokyo", "Office"},
+                                            {"America/New_York", "New York"}};
+  EXPECT_EQ(faceOptionsFor(parsed.options).worldClocks, expected);
+  EXPECT_TRUE(faceOptionsFor(parseCommandLine({}).options).worldClocks.empty());
 }
 
 TEST(ZoneName, OnlyNamesOfTheDatabasesFormAreLookedFor) {

@@ -13,35 +13,9 @@
 
 #include "host/system_clock.h"
 #include "services/speaker_clock.h"
+#include "tests/support/scoped_environment.h"
 
 using namespace std::chrono_literals;
-
-namespace {
-// Sets TZ for as long as it lives, then puts back what was there.
-class TimeZone {
- public:
-  explicit TimeZone(const char* zone) {
-    if (const char* before = std::getenv("TZ"); before != nullptr) {
-      before_ = before;
-    }
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~TimeZone() {
-    if (before_) {
-      setenv("TZ", before_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  TimeZone(const TimeZone&) = delete;
-  TimeZone& operator=(const TimeZone&) = delete;
-
- private:
-  std::optional<std::string> before_;
-};
-}  // namespace
 
 TEST(LocalTimeOfDay, RoundsTheInstantBeforeTurningItIntoLocalTime) {
   struct Case {
@@ -74,7 +48,7 @@ TEST(LocalTimeOfDay, RoundsTheInstantBeforeTurningItIntoLocalTime) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const TimeZone zone(c.zone);
+    const ScopedEnvironmentVariable zone("TZ", c.zone);
     const Machine::Duration local = localTimeAt(timespec{c.seconds, c.nanoseconds}).sinceMidnight;
     EXPECT_EQ(timeTextFor(local), c.shown);
     EXPECT_EQ(untilNextTimeText(local), c.untilNext);
@@ -109,7 +83,7 @@ TEST(LocalTimeOfDay, TheDateIsThatOfTheRoundedSecond) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
-    const TimeZone zone(c.zone);
+    const ScopedEnvironmentVariable zone("TZ", c.zone);
     EXPECT_EQ(localTimeAt(timespec{c.seconds, c.nanoseconds}).date, c.date);
   }
 }

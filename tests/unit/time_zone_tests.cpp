@@ -1,39 +1,36 @@
 // The zone database, as --zone asks it: only a compiled zone, a regular file that starts with
-// "TZif", is a zone, found under TZDIR when that is set.
+// "TZif", is a zone, found under TZDIR when that is set; and the world clock's zones, each read
+// from it once.
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/time_zone.h"
+#include "tests/support/scoped_environment.h"
 
 namespace {
 // A zone database of the test's own, as TZDIR for as long as it lives.
 class ScratchDatabase {
  public:
-  ScratchDatabase() {
-    folder_ =
-        std::filesystem::temp_directory_path() / ("blockclock-zones-" + std::to_string(getpid()));
+  ScratchDatabase()
+      : folder_(std::filesystem::temp_directory_path() /
+                ("blockclock-zones-" + std::to_string(getpid()))) {
     std::filesystem::remove_all(folder_);
     std::filesystem::create_directories(folder_ / "Asia");
-    if (const char* before = std::getenv("TZDIR"); before != nullptr) {
-      before_ = before;
-    }
-    setenv("TZDIR", folder_.c_str(), 1);
+    variable_.emplace("TZDIR", folder_.string());
   }
   ~ScratchDatabase() {
-    if (before_) {
-      setenv("TZDIR", before_->c_str(), 1);
-    } else {
-      unsetenv("TZDIR");
-    }
+    variable_.reset();
     std::filesystem::remove_all(folder_);
   }
   ScratchDatabase(const ScratchDatabase&) = delete;
@@ -46,7 +43,7 @@ class ScratchDatabase {
 
  private:
   std::filesystem::path folder_;
-  std::optional<std::string> before_;
+  std::optional<ScopedEnvironmentVariable> variable_;
 };
 }  // namespace
 
@@ -88,4 +85,33 @@ TEST(ZoneDatabase, TheSystemsOwnWhenTzdirIsUnset) {
   if (saved) {
     setenv("TZDIR", saved->c_str(), 1);
   }
+}
+
+TEST(LoadedZones, AZoneIsReadOnceAndOneThatCannotBeReadGivesNothing) {
+  std::ifstream tokyo("/usr/share/zoneinfo/Asia/Tokyo", std::ios::binary);
+  if (!tokyo) {
+    GTEST_SKIP() << "Asia/Tokyo is not in /usr/share/zoneinfo";
+  }
+  const ScratchDatabase database;
+  database.write("Asia/Tokyo", std::string(std::istreambuf_iterator<char>(tokyo), {}));
+  database.write("Asia/Broken", "TZif2");
+  using std::chrono::sys_days;
+  using namespace std::chrono_literals;
+  const sys_days day = std::chrono::year(2026) / 12 / 22;
+
+  LoadedZones zones;
+  // 01:07:09 on Tuesday 22 December 2026 in UTC is 10:07:09 the same day in Tokyo.
+  const std::optional<Machine::LocalTime> first = zones.timeIn("Asia/Tokyo", day + 1h + 7min + 9s);
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->sinceMidnight, 10h + 7min + 9s);
+  EXPECT_EQ(first->date, (LocalDate{2026, 12, 22, 2}));
+  EXPECT_EQ(first->nearestSecond, day + 1h + 7min + 9s);
+  // Read before, the zone needs its file no more: at 15:00 UTC Tokyo has begun the next day.
+  std::filesystem::remove(database.folder() / "Asia/Tokyo");
+  const std::optional<Machine::LocalTime> later = zones.timeIn("Asia/Tokyo", day + 15h);
+  ASSERT_TRUE(later.has_value());
+  EXPECT_EQ(later->sinceMidnight, 0h);
+  EXPECT_EQ(later->date, (LocalDate{2026, 12, 23, 3}));
+  EXPECT_FALSE(zones.timeIn("Asia/Broken", day).has_value());
+  EXPECT_FALSE(zones.timeIn("Mars/Olympus", day).has_value());
 }
