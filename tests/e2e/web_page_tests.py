@@ -540,7 +540,7 @@ class CountTests(PageTest):
         self.page.press(" ")
         held = self.watch_digits(lambda seen: seen[-1].endswith(" 8"), 3.0, digits_look)
         self.assertIn(held[-1:], (["00:00:03 8"], ["00:00:02 8"], ["00:00:01 8"]),
-                      "not dark grey when held")
+                      f"not dark grey when held: {held}")
         self.expect_standing(1.5)
         self.page.press(" ")
         # Let go: light cyan again down to zero; then, run out, 00:00:00 and blank by turns.
@@ -558,7 +558,8 @@ class CountTests(PageTest):
         # A key stops the flashing, lit, and does nothing else.
         self.page.press("x")
         after = self.watch_digits(lambda seen: False, 2.5, digits_look)
-        self.assertIn(after, (["00:00:00 b"], ["dark", "00:00:00 b"]), "still flashing")
+        self.assertIn(after, (["00:00:00 b"], ["dark", "00:00:00 b"]),
+                      f"still flashing after a key: {after}")
         self.assertEqual(self.page.cells()[18 * 80 + 1][0], 0x0000AA, "the question showed")
 
     def test_the_stopwatch_held_and_let_go_by_space_and_begun_again_by_r(self):
