@@ -20,7 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
 
-from big_digits import six_digits  # noqa: E402
+from big_digits import digits_look, six_digits  # noqa: E402
 from canvas_faces import (GlyphBook, blank_face, face_differences, read_face, with_row,  # noqa: E402
                           with_row_start)
 from page_kit import ServedPage, page_folder, wait_for  # noqa: E402
@@ -506,17 +506,17 @@ class CountTests(PageTest):
     def digits(self):
         return six_digits(self.page.cells())
 
-    def watch_digits(self, enough, timeout):
-        """Each change of the digits, in order, from what they show now, until `enough` of them
-        or `timeout` seconds: read from the pictures the page wrote down, so that none is missed
-        between two looks."""
+    def watch_digits(self, enough, timeout, read=six_digits):
+        """Each change of the digits (as `read` gives them: digits_look for their colour too), in
+        order, from what they show now, until `enough` of them or `timeout` seconds: read from
+        the pictures the page wrote down, so that none is missed between two looks."""
         seen = []
         next_frame = max(self.page.frame_count() - 1, 0)
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline and not (seen and enough(seen)):
             for frame in self.page.frames_since(next_frame):
                 next_frame += 1
-                shown = six_digits(frame)
+                shown = read(frame)
                 if "?" not in shown and (not seen or seen[-1] != shown):
                     seen.append(shown)
                     if enough(seen):
@@ -551,6 +551,37 @@ class CountTests(PageTest):
         self.assertEqual(self.expect_standing(3.0), "00:00:00")
         self.assertEqual(self.page.script("return __tones.length"), stopped,
                          "tones were scheduled after the key")
+        self.assertEqual(self.page.cells()[18 * 80 + 1][0], 0x0000AA, "the question showed")
+
+    def test_a_held_timer_is_dark_grey_and_a_run_out_one_flashes_until_a_key(self):
+        # Never clicked, the page is silent, as browsers keep it: only the digits tell.
+        self.open_with("timer=4s")
+        counting = self.watch_digits(lambda seen: seen[-1] in ("00:00:03 b", "00:00:02 b"), 6.0,
+                                     digits_look)
+        self.assertIn(counting[-1:], (["00:00:03 b"], ["00:00:02 b"]), counting)
+        self.page.press(" ")
+        held = self.watch_digits(lambda seen: seen[-1].endswith(" 8"), 3.0, digits_look)
+        self.assertIn(held[-1:], (["00:00:03 8"], ["00:00:02 8"], ["00:00:01 8"]),
+                      f"not dark grey when held: {held}")
+        self.expect_standing(1.5)
+        self.page.press(" ")
+        # Let go: light cyan again down to zero; then, run out, 00:00:00 and blank by turns.
+        seen = self.watch_digits(lambda seen: seen[-1] == "dark", 8.0, digits_look)
+        self.assertEqual(seen[-3:], ["00:00:01 b", "00:00:00 b", "dark"], seen)
+        self.assertTrue(all(look.endswith(" b") for look in seen[1:-1]), seen)
+
+        # Half a second each: about six turns in three seconds, and still going.
+        first = self.page.frame_count()
+        time.sleep(3.0)
+        turns = [digits_look(frame) for frame in self.page.frames_since(first)]
+        self.assertEqual(set(turns), {"00:00:00 b", "dark"}, turns)
+        self.assertTrue(3 <= len(turns) <= 8, f"{len(turns)} turns in 3 s: {turns}")
+
+        # A key stops the flashing, lit, and does nothing else.
+        self.page.press("x")
+        after = self.watch_digits(lambda seen: False, 2.5, digits_look)
+        self.assertIn(after, (["00:00:00 b"], ["dark", "00:00:00 b"]),
+                      f"still flashing after a key: {after}")
         self.assertEqual(self.page.cells()[18 * 80 + 1][0], 0x0000AA, "the question showed")
 
     def test_the_stopwatch_held_and_let_go_by_space_and_begun_again_by_r(self):

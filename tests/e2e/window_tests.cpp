@@ -22,6 +22,7 @@
 
 #include "picture/console_picture.h"
 #include "picture/vga_glyphs.h"
+#include "tests/support/big_digits.h"
 #include "tests/support/clock_command.h"
 #include "tests/support/face.h"
 #include "tests/support/programs.h"
@@ -719,4 +720,110 @@ TEST(WindowBackEnd, TheStopwatchHeldAndLetGoBySpace) {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   EXPECT_TRUE(wentOn) << "the seconds stood still after the second Space";
+}
+
+namespace {
+// The big digits as a screenshot shows them, read from which cells hold ink, with the one ink of
+// their lit cells: "00:00:03 55FFFF"; "dark" when none of their cells is lit and the colons are,
+// "blank" when not even those.
+std::string digitsLook(const Screenshot& shot) {
+  Face lit;
+  for (int row = 1; row <= 30; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      lit.colours += shot.inkOfCell(row, column).empty() ? '.' : '#';
+    }
+    lit.colours += '\n';
+  }
+  std::set<std::uint32_t> ink;
+  for (const int left : {2, 14, 30, 42, 58, 70}) {
+    for (int row = 10; row <= 16; ++row) {
+      for (int column = left; column < left + 10; ++column) {
+        const std::set<std::uint32_t> cellInk = shot.inkOfCell(row, column);
+        ink.insert(cellInk.begin(), cellInk.end());
+      }
+    }
+  }
+  if (!ink.empty()) {
+    std::string look = sixDigitsOf(lit) + " " + inkText(ink);
+    return look.substr(0, look.size() - 1);
+  }
+  for (const auto& [row, column] : {std::pair{11, 26}, {15, 26}, {11, 54}, {15, 54}}) {
+    if (shot.inkOfCell(row, column).empty()) {
+      return "blank";
+    }
+  }
+  return "dark";
+}
+
+// Takes screenshots until `enough` of the digits' looks, given each one, says so or `timeout`
+// passes; whether it did.
+template <typename Enough>
+bool watchLooks(const std::string& display, Enough enough, std::chrono::milliseconds timeout) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  do {
+    if (const std::optional<Screenshot> shot = takeScreenshot(display);
+        shot && enough(digitsLook(*shot))) {
+      return true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  } while (Clock::now() < deadline);
+  return false;
+}
+}  // namespace
+
+// A timer in the window: held by Space, its digits are dark grey, and light cyan again when let
+// go; run out, they show 00:00:00 and nothing by turns, until a key. The count runs on the boot
+// clock, which the fake time leaves alone: the timer really runs its three seconds out.
+TEST(WindowBackEnd, AHeldTimerIsDarkGreyAndARunOutOneFlashesUntilAKey) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const VirtualDisplay display;
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  WindowRun run;
+  run.arguments = {"--window", "--mute", "--timer", "3s"};
+  WindowClock clock(display.name(), "@2024-03-05 17:45:30", run);
+  std::string last;
+  const auto lookIs = [&](std::set<std::string> wanted) {
+    return [&last, wanted](const std::string& look) {
+      last = look;
+      return wanted.count(look) > 0;
+    };
+  };
+  ASSERT_TRUE(watchLooks(display.name(), lookIs({"00:00:03 55FFFF", "00:00:02 55FFFF"}),
+                         std::chrono::seconds(10)))
+      << last;
+  ASSERT_TRUE(sendKey(display.name(), "space"));
+  EXPECT_TRUE(watchLooks(display.name(),
+                         lookIs({"00:00:03 555555", "00:00:02 555555", "00:00:01 555555"}),
+                         std::chrono::seconds(3)))
+      << "not dark grey when held: " << last;
+  ASSERT_TRUE(sendKey(display.name(), "space"));
+  EXPECT_TRUE(watchLooks(display.name(), lookIs({"00:00:02 55FFFF", "00:00:01 55FFFF"}),
+                         std::chrono::seconds(3)))
+      << "not light cyan again when let go: " << last;
+
+  // Both halves of the flash, lit and dark, within `within`.
+  const auto flashed = [&](std::chrono::milliseconds within) {
+    bool lit = false;
+    bool dark = false;
+    watchLooks(
+        display.name(),
+        [&](const std::string& look) {
+          last = look;
+          lit = lit || look == "00:00:00 55FFFF";
+          dark = dark || look == "dark";
+          return lit && dark;
+        },
+        within);
+    return lit && dark;
+  };
+  EXPECT_TRUE(flashed(std::chrono::seconds(8))) << "no flashing: " << last;
+  EXPECT_TRUE(flashed(std::chrono::seconds(4))) << "the flashing stopped by itself: " << last;
+  ASSERT_TRUE(sendKey(display.name(), "x"));
+  EXPECT_TRUE(watchLooks(display.name(), lookIs({"00:00:00 55FFFF"}), std::chrono::seconds(3)))
+      << last;
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(flashed(std::chrono::seconds(2))) << "still flashing after a key: " << last;
+  EXPECT_EQ(last, "00:00:00 55FFFF");
 }
