@@ -33,6 +33,11 @@ bool startVideo() {
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
+bool onWayland() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "wayland") == 0;
+}
+
 void setHints(bool screensaver) {
   // Signals are taken by a thread of our own (SignalWatch); SDL's handlers would turn them into a
   // quit event that looks like the close button.
@@ -237,7 +242,9 @@ void WindowMachine::setFullscreen(bool fullscreen) {
     SDL_GetWindowPosition(window_, &windowed_.x, &windowed_.y);
     SDL_GetWindowSize(window_, &windowed_.width, &windowed_.height);
     SDL_Rect bounds{};
-    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) == 0) {
+    // A Wayland compositor carries the request out itself, and placing the window first would
+    // leave it a title bar's height off the screen's top.
+    if (!onWayland() && SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &bounds) == 0) {
       SDL_SetWindowPosition(window_, bounds.x, bounds.y);
       SDL_SetWindowSize(window_, bounds.w, bounds.h);
     }
@@ -248,8 +255,10 @@ void WindowMachine::setFullscreen(bool fullscreen) {
     }
   } else {
     SDL_SetWindowFullscreen(window_, 0);
-    SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
-    SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    if (!onWayland()) {
+      SDL_SetWindowSize(window_, windowed_.width, windowed_.height);
+      SDL_SetWindowPosition(window_, windowed_.x, windowed_.y);
+    }
     if (holdsOffScreenSaver_) {
       SDL_EnableScreenSaver();
       releaseScreenSaver(window_);

@@ -2,21 +2,42 @@
 
 #include <glob.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include "tests/support/programs.h"
 
+namespace {
+// The machine an ELF file is built for (its header's e_machine), or 0 when it is no ELF file.
+int elfMachine(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::array<unsigned char, 20> header{};
+  if (!file.read(reinterpret_cast<char*>(header.data()), header.size()) || header[0] != 0x7F ||
+      header[1] != 'E' || header[2] != 'L' || header[3] != 'F') {
+    return 0;
+  }
+  return header[18] | header[19] << 8;  // little-endian, as on every machine the tests run on
+}
+}  // namespace
+
+// A system with libraries of another architecture beside its own (Debian's multiarch) may have
+// libfaketime for both: the preload must be of the clock's own, which is the tests' own.
 std::string fakeTimeLibrary() {
+  const int machine = elfMachine("/proc/self/exe");
   for (const char* pattern :
        {"/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
         "/usr/local/lib/faketime/libfaketime.so.1"}) {
     glob_t found{};
-    if (glob(pattern, 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
-      std::string library = found.gl_pathv[0];
-      globfree(&found);
-      return library;
+    if (glob(pattern, 0, nullptr, &found) == 0) {
+      for (std::size_t i = 0; i < found.gl_pathc; ++i) {
+        std::string library = found.gl_pathv[i];
+        if (elfMachine(library) == machine) {
+          globfree(&found);
+          return library;
+        }
+      }
     }
     globfree(&found);
   }
