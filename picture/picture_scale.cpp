@@ -13,6 +13,10 @@ namespace {
 struct LightLevels {
   std::array<float, 256> light{};
   std::array<float, 255> halfway{};
+  // The level of the light i / steps, where the search for a level starts: no higher than the
+  // level of any light from there to the next step.
+  static constexpr int steps = 4096;
+  std::array<std::uint8_t, steps + 1> levelAtStep{};
 };
 
 const LightLevels& lightLevels() {
@@ -26,15 +30,23 @@ const LightLevels& lightLevels() {
     for (std::size_t level = 0; level < made.halfway.size(); ++level) {
       made.halfway[level] = (made.light[level] + made.light[level + 1]) / 2;
     }
+    for (std::size_t step = 0; step < made.levelAtStep.size(); ++step) {
+      const float light = static_cast<float>(step) / LightLevels::steps;
+      made.levelAtStep[step] = static_cast<std::uint8_t>(
+          std::upper_bound(made.halfway.begin(), made.halfway.end(), light) - made.halfway.begin());
+    }
     return made;
   }();
   return levels;
 }
 
 std::uint32_t levelOf(const LightLevels& levels, float light) {
-  return static_cast<std::uint32_t>(
-      std::upper_bound(levels.halfway.begin(), levels.halfway.end(), light) -
-      levels.halfway.begin());
+  const auto step = static_cast<std::size_t>(std::clamp(light, 0.0f, 1.0f) * LightLevels::steps);
+  std::uint32_t level = levels.levelAtStep[step];
+  while (level < 255 && light >= levels.halfway[level]) {
+    ++level;
+  }
+  return level;
 }
 }  // namespace
 
@@ -64,48 +76,41 @@ std::vector<PictureScaler::Span> PictureScaler::spansOf(int sourceLength, int ta
 
 void PictureScaler::scale(std::span<const std::uint32_t> source, const PixelArea& area,
                           std::span<std::uint32_t> target, std::size_t stride) const {
-  if (area.empty()) {
-    return;
-  }
   const LightLevels& levels = lightLevels();
   const auto width = static_cast<std::size_t>(sourceWidth_);
-  const Span& leftmost = columns_[static_cast<std::size_t>(area.x)];
-  const Span& rightmost = columns_[static_cast<std::size_t>(area.x + area.width - 1)];
-  const auto firstX = static_cast<std::size_t>(leftmost.first);
-  const auto endX = static_cast<std::size_t>(rightmost.end());
-  // One row of the target at the source's width, for the source columns the area covers: red,
-  // green and blue light of each pixel.
-  std::vector<float> line;
-  line.resize(3 * (endX - firstX));
   for (int row = area.y; row < area.y + area.height; ++row) {
-    std::fill(line.begin(), line.end(), 0.0f);
     const Span& down = rows_[static_cast<std::size_t>(row)];
-    for (std::size_t k = 0; k < down.weights.size(); ++k) {
-      const std::size_t from = (static_cast<std::size_t>(down.first) + k) * width;
-      const float share = down.weights[k];
-      for (std::size_t x = firstX; x < endX; ++x) {
-        const std::uint32_t pixel = source[from + x];
-        float* const light = &line[3 * (x - firstX)];
-        light[0] += share * levels.light[(pixel >> 16) & 0xFFu];
-        light[1] += share * levels.light[(pixel >> 8) & 0xFFu];
-        light[2] += share * levels.light[pixel & 0xFFu];
-      }
-    }
-    const std::uint32_t topBits =
-        source[static_cast<std::size_t>(down.first) * width + firstX] & 0xFF000000u;
     const std::size_t to = static_cast<std::size_t>(row - area.y) * stride;
     for (int column = 0; column < area.width; ++column) {
       const Span& across = columns_[static_cast<std::size_t>(area.x + column)];
-      std::array<float, 3> light{};
-      for (std::size_t k = 0; k < across.weights.size(); ++k) {
-        const std::size_t x = static_cast<std::size_t>(across.first) + k - firstX;
-        for (std::size_t channel = 0; channel < 3; ++channel) {
-          light[channel] += across.weights[k] * line[3 * x + channel];
+      const std::size_t corner =
+          static_cast<std::size_t>(down.first) * width + static_cast<std::size_t>(across.first);
+      // Most pixels cover source pixels of one colour (the black, a block's inside): that colour
+      // is the average, exactly, and needs no light.
+      const std::uint32_t first = source[corner];
+      bool uniform = true;
+      for (std::size_t k = 0; k < down.weights.size() && uniform; ++k) {
+        for (std::size_t j = 0; j < across.weights.size() && uniform; ++j) {
+          uniform = source[corner + k * width + j] == first;
         }
       }
-      target[to + static_cast<std::size_t>(column)] = topBits | levelOf(levels, light[0]) << 16 |
-                                                      levelOf(levels, light[1]) << 8 |
-                                                      levelOf(levels, light[2]);
+      if (uniform) {
+        target[to + static_cast<std::size_t>(column)] = first;
+        continue;
+      }
+      std::array<float, 3> light{};
+      for (std::size_t k = 0; k < down.weights.size(); ++k) {
+        for (std::size_t j = 0; j < across.weights.size(); ++j) {
+          const std::uint32_t pixel = source[corner + k * width + j];
+          const float share = down.weights[k] * across.weights[j];
+          light[0] += share * levels.light[(pixel >> 16) & 0xFFu];
+          light[1] += share * levels.light[(pixel >> 8) & 0xFFu];
+          light[2] += share * levels.light[pixel & 0xFFu];
+        }
+      }
+      target[to + static_cast<std::size_t>(column)] =
+          (first & 0xFF000000u) | levelOf(levels, light[0]) << 16 | levelOf(levels, light[1]) << 8 |
+          levelOf(levels, light[2]);
     }
   }
 }

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -172,5 +176,170 @@ TEST(Kiosk, AScreenSaverEndsOnAnyKeyTheWindowsOwnToo) {
       status = clock.waitForEnd(300ms);
     }
     EXPECT_EQ(status, std::optional<int>(0));
+  }
+}
+
+namespace {
+// The light of a channel's 8-bit level, as sRGB has it, from 0 to 1.
+double lightOf(std::uint32_t level) {
+  const double value = static_cast<double>(level) / 255.0;
+  return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+// A green line across, as the screenshot shows it in column `x` near row `nearY`: its ink (the
+// green light summed down the rows it lights) and the row of its middle, weighted by that light.
+struct LineInk {
+  double ink = 0;
+  double middle = 0;
+};
+LineInk lineAcross(const Screenshot& shot, int x, int nearY, int reach) {
+  LineInk line;
+  for (int y = std::max(0, nearY - reach); y < std::min(shot.height, nearY + reach); ++y) {
+    const std::uint32_t pixel = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+    if ((pixel & 0xFF00FFu) != 0) {
+      continue;  // not the green of a line
+    }
+    const double light = lightOf((pixel >> 8) & 0xFFu);
+    line.ink += light;
+    line.middle += light * (y + 0.5);
+  }
+  if (line.ink > 0) {
+    line.middle /= line.ink;
+  }
+  return line;
+}
+
+// Where the picture lies on a screenshot of the whole face, from its rules: the first and the
+// last column the rule of row 18 lights (the rule spans the picture's whole width), and the
+// rules of rows 18 and 28, whose lines lie 160 of the picture's rows apart, at 279.5 and 439.5.
+struct PictureBox {
+  double left = 0, top = 0, width = 0, height = 0;
+};
+std::optional<PictureBox> pictureBox(const Screenshot& shot) {
+  const int middleX = shot.width / 2;
+  // The rule of row 18 is the first green line below the middle of the big digits' rows, which
+  // lie at about 0.3 to 0.56 of the picture's height; a search from the middle of the screen
+  // down finds it before the one of row 28.
+  int y18 = -1;
+  for (int y = shot.height / 2; y < shot.height && y18 < 0; ++y) {
+    const std::uint32_t pixel = shot.pixels[static_cast<std::size_t>(y * shot.width + middleX)];
+    if ((pixel & 0xFF00FFu) == 0 && (pixel & 0xFF00u) != 0) {
+      y18 = y;
+    }
+  }
+  if (y18 < 0) {
+    return std::nullopt;
+  }
+  const LineInk rule18 = lineAcross(shot, middleX, y18, 4);
+  int y28 = -1;
+  for (int y = y18 + 8; y < shot.height && y28 < 0; ++y) {
+    const std::uint32_t pixel = shot.pixels[static_cast<std::size_t>(y * shot.width + middleX)];
+    if ((pixel & 0xFF00FFu) == 0 && (pixel & 0xFF00u) != 0) {
+      y28 = y;
+    }
+  }
+  if (y28 < 0) {
+    return std::nullopt;
+  }
+  const LineInk rule28 = lineAcross(shot, middleX, y28, 4);
+  const double scale = (rule28.middle - rule18.middle) / 160;
+  PictureBox box;
+  box.top = rule18.middle - 279.5 * scale;
+  box.height = 480 * scale;
+  const int row = static_cast<int>(rule18.middle);
+  int first = 0;
+  while (first < shot.width &&
+         (shot.pixels[static_cast<std::size_t>(row * shot.width + first)] & 0xFF00u) == 0) {
+    ++first;
+  }
+  int last = shot.width - 1;
+  while (last > first &&
+         (shot.pixels[static_cast<std::size_t>(row * shot.width + last)] & 0xFF00u) == 0) {
+    --last;
+  }
+  box.left = first;
+  box.width = last + 1 - first;
+  return box;
+}
+}  // namespace
+
+// Full screen fills at least 85% of the screen's limiting side: a whole factor where it does so
+// (800x480 once, 1920x1080 and 2560x1440 at two and three times), and elsewhere all of it, the
+// picture's shape kept and centred. Read back from the rules on screenshots.
+TEST(Kiosk, FullScreenFillsTheScreensPeopleHave) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  struct Case {
+    int width, height;
+    double left, top, pictureWidth;
+  };
+  const std::vector<Case> cases = {
+      {1366, 768, 171, 0, 1024},  {1600, 900, 200, 0, 1200}, {1280, 800, 107, 0, 1066},
+      {1024, 600, 112, 0, 800},   {800, 480, 80, 0, 640},    {1920, 1080, 320, 60, 1280},
+      {2560, 1440, 320, 0, 1920},
+  };
+  for (const Case& c : cases) {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    SCOPED_TRACE(size);
+    const VirtualDisplay display(size + "x24");
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    WindowRun run;
+    run.arguments = {"--window", "--mute", "--fullscreen"};
+    WindowClock clock(display.name(), "2024-03-05 17:45:37", run);
+    ASSERT_TRUE(waitForWindowSize(display.name(), size + "+0+0"));
+    std::optional<PictureBox> box;
+    const auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (const std::optional<Screenshot> shot = takeScreenshot(display.name())) {
+        box = pictureBox(*shot);
+        if (box && std::abs(box->width - c.pictureWidth) <= 1) {
+          break;
+        }
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_TRUE(box) << "no rules on the screen";
+    EXPECT_NEAR(box->width, c.pictureWidth, 1.0);
+    EXPECT_NEAR(box->height, c.pictureWidth * 3 / 4, 1.5);
+    EXPECT_NEAR(box->left, c.left, 1.0);
+    EXPECT_NEAR(box->top, c.top, 1.5);
+  }
+}
+
+// At a scale that is not whole (1366x768: 1.6 times) every line across keeps one weight: the
+// frame's lines above and below the bar's strip and the two rules give the same green light,
+// summed down the rows they light, in every column looked at, 1.6 times a line's own; taking
+// the nearest pixel would make some one pixel high and others two.
+TEST(Kiosk, ThinLinesKeepOneWeightAtAScaleThatIsNotWhole) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const VirtualDisplay display("1366x768x24");
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  WindowRun run;
+  run.arguments = {"--window", "--mute", "--fullscreen"};
+  WindowClock clock(display.name(), "2024-03-05 17:45:37", run);
+  ASSERT_TRUE(waitForWindowSize(display.name(), "1366x768+0+0"));
+  std::optional<Screenshot> shot;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (std::chrono::steady_clock::now() < deadline) {
+    shot = takeScreenshot(display.name());
+    const std::optional<PictureBox> box = shot ? pictureBox(*shot) : std::nullopt;
+    if (box && std::abs(box->width - 1024) <= 1) {
+      break;
+    }
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(shot);
+  // The lines across of rows 6, 8, 18 and 28 lie in the 8th row of their cells' 16.
+  const double expected = 1.6 * lightOf(0xAA);
+  for (const int row : {6, 8, 18, 28}) {
+    const int lineY = static_cast<int>(((row - 1) * 16 + 7.5) * 1.6);
+    for (const int column : {10, 33, 57, 70}) {
+      SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(column));
+      const int x = 171 + static_cast<int>(((column - 1) * 8 + 4) * 1.6);
+      EXPECT_NEAR(lineAcross(*shot, x, lineY, 4).ink, expected, 0.03 * expected);
+    }
   }
 }
