@@ -179,90 +179,6 @@ TEST(Kiosk, AScreenSaverEndsOnAnyKeyTheWindowsOwnToo) {
   }
 }
 
-namespace {
-// The light of a channel's 8-bit level, as sRGB has it, from 0 to 1.
-double lightOf(std::uint32_t level) {
-  const double value = static_cast<double>(level) / 255.0;
-  return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
-}
-
-// A green line across, as the screenshot shows it in column `x` near row `nearY`: its ink (the
-// green light summed down the rows it lights) and the row of its middle, weighted by that light.
-struct LineInk {
-  double ink = 0;
-  double middle = 0;
-};
-LineInk lineAcross(const Screenshot& shot, int x, int nearY, int reach) {
-  LineInk line;
-  for (int y = std::max(0, nearY - reach); y < std::min(shot.height, nearY + reach); ++y) {
-    const std::uint32_t pixel = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
-    if ((pixel & 0xFF00FFu) != 0) {
-      continue;  // not the green of a line
-    }
-    const double light = lightOf((pixel >> 8) & 0xFFu);
-    line.ink += light;
-    line.middle += light * (y + 0.5);
-  }
-  if (line.ink > 0) {
-    line.middle /= line.ink;
-  }
-  return line;
-}
-
-// Where the picture lies on a screenshot of the whole face, from its rules: the first and the
-// last column the rule of row 18 lights (the rule spans the picture's whole width), and the
-// rules of rows 18 and 28, whose lines lie 160 of the picture's rows apart, at 279.5 and 439.5.
-struct PictureBox {
-  double left = 0, top = 0, width = 0, height = 0;
-};
-std::optional<PictureBox> pictureBox(const Screenshot& shot) {
-  const int middleX = shot.width / 2;
-  // The rule of row 18 is the first green line below the middle of the big digits' rows, which
-  // lie at about 0.3 to 0.56 of the picture's height; a search from the middle of the screen
-  // down finds it before the one of row 28.
-  int y18 = -1;
-  for (int y = shot.height / 2; y < shot.height && y18 < 0; ++y) {
-    const std::uint32_t pixel = shot.pixels[static_cast<std::size_t>(y * shot.width + middleX)];
-    if ((pixel & 0xFF00FFu) == 0 && (pixel & 0xFF00u) != 0) {
-      y18 = y;
-    }
-  }
-  if (y18 < 0) {
-    return std::nullopt;
-  }
-  const LineInk rule18 = lineAcross(shot, middleX, y18, 4);
-  int y28 = -1;
-  for (int y = y18 + 8; y < shot.height && y28 < 0; ++y) {
-    const std::uint32_t pixel = shot.pixels[static_cast<std::size_t>(y * shot.width + middleX)];
-    if ((pixel & 0xFF00FFu) == 0 && (pixel & 0xFF00u) != 0) {
-      y28 = y;
-    }
-  }
-  if (y28 < 0) {
-    return std::nullopt;
-  }
-  const LineInk rule28 = lineAcross(shot, middleX, y28, 4);
-  const double scale = (rule28.middle - rule18.middle) / 160;
-  PictureBox box;
-  box.top = rule18.middle - 279.5 * scale;
-  box.height = 480 * scale;
-  const int row = static_cast<int>(rule18.middle);
-  int first = 0;
-  while (first < shot.width &&
-         (shot.pixels[static_cast<std::size_t>(row * shot.width + first)] & 0xFF00u) == 0) {
-    ++first;
-  }
-  int last = shot.width - 1;
-  while (last > first &&
-         (shot.pixels[static_cast<std::size_t>(row * shot.width + last)] & 0xFF00u) == 0) {
-    --last;
-  }
-  box.left = first;
-  box.width = last + 1 - first;
-  return box;
-}
-}  // namespace
-
 // Full screen fills at least 85% of the screen's limiting side: a whole factor where it does so
 // (800x480 once, 1920x1080 and 2560x1440 at two and three times), and elsewhere all of it, the
 // picture's shape kept and centred. Read back from the rules on screenshots.
@@ -288,17 +204,7 @@ TEST(Kiosk, FullScreenFillsTheScreensPeopleHave) {
     run.arguments = {"--window", "--mute", "--fullscreen"};
     WindowClock clock(display.name(), "2024-03-05 17:45:37", run);
     ASSERT_TRUE(waitForWindowSize(display.name(), size + "+0+0"));
-    std::optional<PictureBox> box;
-    const auto deadline = std::chrono::steady_clock::now() + 10s;
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (const std::optional<Screenshot> shot = takeScreenshot(display.name())) {
-        box = pictureBox(*shot);
-        if (box && std::abs(box->width - c.pictureWidth) <= 1) {
-          break;
-        }
-      }
-      std::this_thread::sleep_for(100ms);
-    }
+    const std::optional<PictureBox> box = waitForPictureWidth(display.name(), c.pictureWidth);
     ASSERT_TRUE(box) << "no rules on the screen";
     EXPECT_NEAR(box->width, c.pictureWidth, 1.0);
     EXPECT_NEAR(box->height, c.pictureWidth * 3 / 4, 1.5);
@@ -321,16 +227,8 @@ TEST(Kiosk, ThinLinesKeepOneWeightAtAScaleThatIsNotWhole) {
   run.arguments = {"--window", "--mute", "--fullscreen"};
   WindowClock clock(display.name(), "2024-03-05 17:45:37", run);
   ASSERT_TRUE(waitForWindowSize(display.name(), "1366x768+0+0"));
-  std::optional<Screenshot> shot;
-  const auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (std::chrono::steady_clock::now() < deadline) {
-    shot = takeScreenshot(display.name());
-    const std::optional<PictureBox> box = shot ? pictureBox(*shot) : std::nullopt;
-    if (box && std::abs(box->width - 1024) <= 1) {
-      break;
-    }
-    std::this_thread::sleep_for(100ms);
-  }
+  ASSERT_TRUE(waitForPictureWidth(display.name(), 1024));
+  const std::optional<Screenshot> shot = takeScreenshot(display.name());
   ASSERT_TRUE(shot);
   // The lines across of rows 6, 8, 18 and 28 lie in the 8th row of their cells' 16.
   const double expected = 1.6 * lightOf(0xAA);
