@@ -116,11 +116,17 @@ SdlFunctions sdl;
 std::mutex loading;
 void* loaded = nullptr;
 
+template <typename Function>
+bool resolve(void* library, Function& function, const char* name) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
 bool resolveAll(void* library, SdlFunctions& functions) {
+  // One statement a function: the list is long.
   bool complete = true;
-#define BLOCKCLOCK_SDL_RESOLVE(name, result, parameters, arguments)            \
-  functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
-  complete = complete && functions.name != nullptr;
+#define BLOCKCLOCK_SDL_RESOLVE(name, result, parameters, arguments) \
+  complete = resolve(library, functions.name, #name) && complete;
   BLOCKCLOCK_SDL_FUNCTIONS(BLOCKCLOCK_SDL_RESOLVE)
 #undef BLOCKCLOCK_SDL_RESOLVE
   return complete;

@@ -120,6 +120,7 @@ class WaylandPixels : public WindowPixels {
 
   bool makeBuffer(Buffer& buffer);
   void dropBuffers();
+  void bringUpToDate(Buffer& buffer);
   Buffer* freeBuffer();
 
   SDL_Window* window_;
@@ -242,6 +243,18 @@ void WaylandPixels::dropBuffers() {
   drawing_ = nullptr;
 }
 
+// Copies into the buffer what was drawn into the one shown since it was itself shown last.
+void WaylandPixels::bringUpToDate(Buffer& buffer) {
+  if (shown_ != nullptr) {
+    const std::vector<SDL_Rect> whole = {SDL_Rect{0, 0, width_, height_}};
+    for (SDL_Rect area : buffer.allStale ? whole : buffer.stale) {
+      SDL_BlitSurface(shown_->surface, &area, buffer.surface, &area);
+    }
+  }
+  buffer.stale.clear();
+  buffer.allStale = false;
+}
+
 // The buffer to draw into next: the one shown, once the compositor has let it go, else another
 // one it does not hold, brought up to date from the one shown.
 Buffer* WaylandPixels::freeBuffer() {
@@ -255,14 +268,7 @@ Buffer* WaylandPixels::freeBuffer() {
         return nullptr;
       }
       if (!buffer.busy) {
-        if (shown_ != nullptr) {
-          const std::vector<SDL_Rect> whole = {SDL_Rect{0, 0, width_, height_}};
-          for (SDL_Rect area : buffer.allStale ? whole : buffer.stale) {
-            SDL_BlitSurface(shown_->surface, &area, buffer.surface, &area);
-          }
-        }
-        buffer.stale.clear();
-        buffer.allStale = false;
+        bringUpToDate(buffer);
         return &buffer;
       }
     }

@@ -207,9 +207,11 @@ WindowMachine::~WindowMachine() {
 void WindowMachine::restore() {
   // The signals are still watched while the window closes, which may wait on the display.
   signals_.stopHanding();
-  if (stage_ != nullptr) {
-    SDL_FreeSurface(stage_);
-    stage_ = nullptr;
+  for (SDL_Surface** surface : {&stage_, &scaled_}) {
+    if (*surface != nullptr) {
+      SDL_FreeSurface(*surface);
+      *surface = nullptr;
+    }
   }
   // The window's own pixels go before the window whose surface they are attached to.
   surface_ = nullptr;

@@ -124,7 +124,9 @@ class WindowMachine : public Machine {
   std::vector<std::uint32_t> stagePixels_;
   SDL_Surface* stage_ = nullptr;
   std::optional<PictureScaler> scaler_;
+  // The scaled pixels of one run of cells at a time, rows the picture's width apart.
   std::vector<std::uint32_t> scaledPixels_;
+  SDL_Surface* scaled_ = nullptr;
   // The runs of cells drawn into a 640x480 stage since it was last scaled, in its pixels.
   std::vector<PixelArea> staged_;
   // The areas drawn since the last present, to send to the display and nothing more.

@@ -27,20 +27,6 @@ PixelArea overlap(const PixelArea& a, const PixelArea& b) {
 
 SDL_Rect rectOf(const PixelArea& area) { return SDL_Rect{area.x, area.y, area.width, area.height}; }
 
-// Copies `width` x `height` pixels of 0xRRGGBB, rows `width` apart, to `at` in the window's
-// pixels, in whatever format those are.
-void copyPixels(std::vector<std::uint32_t>& pixels, int width, int height, SDL_Surface* target,
-                const PixelArea& at) {
-  SDL_Surface* source =
-      SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), width, height, 32, width * 4, stageFormat);
-  if (source == nullptr) {
-    return;
-  }
-  SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-  SDL_Rect place = rectOf(at);
-  SDL_BlitSurface(source, nullptr, target, &place);
-  SDL_FreeSurface(source);
-}
 }  // namespace
 
 // Takes the window's pixels as they are now (a resize or a change of display replaces them) and
@@ -153,6 +139,21 @@ bool WindowMachine::prepareStage() {
     return true;
   }
   scaler_.emplace(pictureWidth, pictureHeight, layout_.width, layout_.height);
+  // Room for the scaled pixels of a run of cells, which lies in one row of them: the rows a
+  // cell's height reaches, and one more at each end for a blend.
+  const int scaledHeight =
+      std::min(layout_.height, cellHeight * layout_.height / pictureHeight + 3);
+  if (scaled_ != nullptr) {
+    SDL_FreeSurface(scaled_);
+  }
+  scaledPixels_.assign(
+      static_cast<std::size_t>(layout_.width) * static_cast<std::size_t>(scaledHeight), 0);
+  scaled_ = SDL_CreateRGBSurfaceWithFormatFrom(scaledPixels_.data(), layout_.width, scaledHeight,
+                                               32, layout_.width * 4, stageFormat);
+  if (scaled_ == nullptr) {
+    return false;
+  }
+  SDL_SetSurfaceBlendMode(scaled_, SDL_BLENDMODE_NONE);
   return true;
 }
 
@@ -205,11 +206,13 @@ void WindowMachine::presentScaled() {
     if (area.empty()) {
       continue;
     }
-    scaledPixels_.resize(static_cast<std::size_t>(area.width) *
-                         static_cast<std::size_t>(area.height));
-    scaler_->scale(stagePixels_, {area.x - layout_.x, area.y - layout_.y, area.width, area.height},
-                   scaledPixels_, static_cast<std::size_t>(area.width));
-    copyPixels(scaledPixels_, area.width, area.height, surface_, area);
+    // A run reaches no more rows than the scaled pixels hold; were it to, the rest would wait.
+    const PixelArea scaled{area.x - layout_.x, area.y - layout_.y, area.width,
+                           std::min(area.height, scaled_->h)};
+    scaler_->scale(stagePixels_, scaled, scaledPixels_, static_cast<std::size_t>(layout_.width));
+    SDL_Rect source{0, 0, scaled.width, scaled.height};
+    SDL_Rect target = rectOf(area);
+    SDL_BlitSurface(scaled_, &source, surface_, &target);
     drawn_.push_back(area);
   }
   staged_.clear();
