@@ -88,10 +88,20 @@ void PictureScaler::scale(std::span<const std::uint32_t> source, const PixelArea
       // Most pixels cover source pixels of one colour (the black, a block's inside): that colour
       // is the average, exactly, and needs no light.
       const std::uint32_t first = source[corner];
+      const std::size_t downCount = down.weights.size();
+      const std::size_t acrossCount = across.weights.size();
       bool uniform = true;
-      for (std::size_t k = 0; k < down.weights.size() && uniform; ++k) {
-        for (std::size_t j = 0; j < across.weights.size() && uniform; ++j) {
-          uniform = source[corner + k * width + j] == first;
+      if (downCount <= 2 && acrossCount <= 2) {
+        // Enlarged, a pixel covers at most two by two: looked at without loops.
+        const std::size_t right = acrossCount - 1;
+        const std::size_t below = (downCount - 1) * width;
+        uniform = source[corner + right] == first && source[corner + below] == first &&
+                  source[corner + below + right] == first;
+      } else {
+        for (std::size_t k = 0; k < downCount && uniform; ++k) {
+          for (std::size_t j = 0; j < acrossCount && uniform; ++j) {
+            uniform = source[corner + k * width + j] == first;
+          }
         }
       }
       if (uniform) {
