@@ -13,6 +13,7 @@ namespace {
 // them on. A call to one not listed here fails to link, so the list cannot fall behind.
 #define BLOCKCLOCK_SDL_FUNCTIONS(X)                                                                \
   X(SDL_GetError, const char*, (void), ())                                                         \
+  X(SDL_ClearError, void, (void), ())                                                              \
   X(SDL_getenv, char*, (const char* name), (name))                                                 \
   X(SDL_SetHint, SDL_bool, (const char* name, const char* value), (name, value))                   \
   X(SDL_LogSetOutputFunction, void, (SDL_LogOutputFunction callback, void* userdata),              \
@@ -45,6 +46,10 @@ namespace {
      const SDL_Rect* dstrect),                                                                     \
     (renderer, texture, srcrect, dstrect))                                                         \
   X(SDL_RenderPresent, void, (SDL_Renderer * renderer), (renderer))                                \
+  X(SDL_GetRendererOutputSize, int, (SDL_Renderer * renderer, int* w, int* h), (renderer, w, h))   \
+  X(SDL_UpdateTexture, int,                                                                        \
+    (SDL_Texture * texture, const SDL_Rect* rect, const void* pixels, int pitch),                  \
+    (texture, rect, pixels, pitch))                                                                \
   X(SDL_CreateTexture, SDL_Texture*,                                                               \
     (SDL_Renderer * renderer, Uint32 format, int access, int w, int h),                            \
     (renderer, format, access, w, h))                                                              \
@@ -63,10 +68,12 @@ namespace {
   X(SDL_SetWindowIcon, void, (SDL_Window * window, SDL_Surface * icon), (window, icon))            \
   X(SDL_GetDisplayUsableBounds, int, (int displayIndex, SDL_Rect* rect), (displayIndex, rect))     \
   X(SDL_GetDisplayBounds, int, (int displayIndex, SDL_Rect* rect), (displayIndex, rect))           \
+  X(SDL_GetNumVideoDisplays, int, (void), ())                                                      \
   X(SDL_GetWindowDisplayIndex, int, (SDL_Window * window), (window))                               \
   X(SDL_GetWindowPosition, void, (SDL_Window * window, int* x, int* y), (window, x, y))            \
   X(SDL_SetWindowPosition, void, (SDL_Window * window, int x, int y), (window, x, y))              \
   X(SDL_GetWindowSize, void, (SDL_Window * window, int* w, int* h), (window, w, h))                \
+  X(SDL_GetWindowSizeInPixels, void, (SDL_Window * window, int* w, int* h), (window, w, h))        \
   X(SDL_SetWindowSize, void, (SDL_Window * window, int w, int h), (window, w, h))                  \
   X(SDL_CreateWindowFrom, SDL_Window*, (const void* data), (data))                                 \
   X(SDL_GetWindowWMInfo, SDL_bool, (SDL_Window * window, SDL_SysWMinfo * info), (window, info))    \
@@ -81,7 +88,11 @@ namespace {
   X(SDL_CreateRGBSurfaceWithFormatFrom, SDL_Surface*,                                              \
     (void* pixels, int width, int height, int depth, int pitch, Uint32 format),                    \
     (pixels, width, height, depth, pitch, format))                                                 \
+  X(SDL_CreateRGBSurfaceWithFormat, SDL_Surface*,                                                  \
+    (Uint32 flags, int width, int height, int depth, Uint32 format),                               \
+    (flags, width, height, depth, format))                                                         \
   X(SDL_FreeSurface, void, (SDL_Surface * surface), (surface))                                     \
+  X(SDL_SetClipRect, SDL_bool, (SDL_Surface * surface, const SDL_Rect* rect), (surface, rect))     \
   X(SDL_SetSurfaceBlendMode, int, (SDL_Surface * surface, SDL_BlendMode blendMode),                \
     (surface, blendMode))                                                                          \
   X(SDL_MapRGB, Uint32, (const SDL_PixelFormat* format, Uint8 r, Uint8 g, Uint8 b),                \
@@ -107,11 +118,17 @@ SdlFunctions sdl;
 std::mutex loading;
 void* loaded = nullptr;
 
+template <typename Function>
+bool resolve(void* library, Function& function, const char* name) {
+  function = reinterpret_cast<Function>(dlsym(library, name));
+  return function != nullptr;
+}
+
 bool resolveAll(void* library, SdlFunctions& functions) {
+  // One statement a function: the list is long.
   bool complete = true;
-#define BLOCKCLOCK_SDL_RESOLVE(name, result, parameters, arguments)            \
-  functions.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
-  complete = complete && functions.name != nullptr;
+#define BLOCKCLOCK_SDL_RESOLVE(name, result, parameters, arguments) \
+  complete = resolve(library, functions.name, #name) && complete;
   BLOCKCLOCK_SDL_FUNCTIONS(BLOCKCLOCK_SDL_RESOLVE)
 #undef BLOCKCLOCK_SDL_RESOLVE
   return complete;

@@ -19,27 +19,45 @@ int bounce(int travelled, int room) {
 }
 }  // namespace
 
-PictureLayout fitPicture(int drawableWidth, int drawableHeight) {
+namespace {
+// The picture fitted into `width` x `height`; its whole factor is kept where the picture then
+// fills at least 85% of the limiting side of the `room` it is seen in.
+PictureLayout fitInside(int width, int height, int roomWidth, int roomHeight) {
   PictureLayout layout;
-  layout.scale = std::min(drawableWidth / pictureWidth, drawableHeight / pictureHeight);
-  if (layout.scale >= 1) {
+  layout.scale = std::min(width / pictureWidth, height / pictureHeight);
+  // In whole numbers: the whole factor's side against 85 / 100 of the room's limiting side.
+  const bool widthLimits =
+      static_cast<long>(roomWidth) * pictureHeight <= static_cast<long>(roomHeight) * pictureWidth;
+  const long side = static_cast<long>(layout.scale) * (widthLimits ? pictureWidth : pictureHeight);
+  if (layout.scale >= 1 && 100 * side >= 85L * (widthLimits ? roomWidth : roomHeight)) {
     layout.width = pictureWidth * layout.scale;
     layout.height = pictureHeight * layout.scale;
+  } else if (static_cast<long>(width) * pictureHeight <= static_cast<long>(height) * pictureWidth) {
+    layout.scale = 0;
+    layout.width = width;
+    layout.height = width * pictureHeight / pictureWidth;
   } else {
     layout.scale = 0;
-    layout.width = std::min(drawableWidth, drawableHeight * pictureWidth / pictureHeight);
-    layout.height = layout.width * pictureHeight / pictureWidth;
+    layout.height = height;
+    layout.width = height * pictureWidth / pictureHeight;
   }
-  layout.x = (drawableWidth - layout.width) / 2;
-  layout.y = (drawableHeight - layout.height) / 2;
+  layout.x = (width - layout.width) / 2;
+  layout.y = (height - layout.height) / 2;
   return layout;
+}
+}  // namespace
+
+PictureLayout fitPicture(int drawableWidth, int drawableHeight) {
+  return fitInside(drawableWidth, drawableHeight, drawableWidth, drawableHeight);
 }
 
 PictureLayout saverPicture(int drawableWidth, int drawableHeight, int minute) {
   // The picture that fits with a step of the walk beside it, as if it were a step larger each
-  // way; the whole factor is then a step smaller where the screen has no black to walk in.
-  PictureLayout layout = fitPicture(drawableWidth * pictureWidth / (pictureWidth + walkStep),
-                                    drawableHeight * pictureHeight / (pictureHeight + walkStep));
+  // way; the whole factor is then a step smaller where the screen has no black to walk in, and
+  // gives way to a picture that fills the rest where it would fill too little of the screen.
+  PictureLayout layout = fitInside(drawableWidth * pictureWidth / (pictureWidth + walkStep),
+                                   drawableHeight * pictureHeight / (pictureHeight + walkStep),
+                                   drawableWidth, drawableHeight);
   const int step = std::max(1, walkStep * layout.width / pictureWidth);
   layout.x = bounce(minute * step, drawableWidth - layout.width);
   layout.y = bounce(minute * step, drawableHeight - layout.height);

@@ -1,8 +1,10 @@
 #pragma once
 
-// Where the 640x480 picture goes in a drawable area of real pixels: at the largest whole factor
-// that fits, centred on black; only an area smaller than the picture itself gets a shrunken
-// picture (`scale` 0), as large as fits with its 4:3 shape kept.
+// Where the 640x480 picture goes in a drawable area of real pixels, centred on black: at the
+// largest whole factor that fits where that fills at least 85% of the area's limiting side
+// (every pixel a crisp square), else as large as fits with its 4:3 shape kept (`scale` 0), each
+// real pixel the average of the picture's area it covers. A clock is read from across a room:
+// the 1366x768 of a laptop would leave a whole factor of 1 at 62% of its height.
 struct PictureLayout {
   int x = 0;
   int y = 0;

@@ -33,6 +33,11 @@ bool startVideo() {
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
+bool onWayland() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  return driver != nullptr && std::strcmp(driver, "wayland") == 0;
+}
+
 void setHints(bool screensaver) {
   // Signals are taken by a thread of our own (SignalWatch); SDL's handlers would turn them into a
   // quit event that looks like the close button.
@@ -158,8 +163,22 @@ bool WindowMachine::openWindow(const WindowOptions& options, std::string& error)
   if (options.fullscreen && holdsOffScreenSaver_) {
     SDL_DisableScreenSaver();
   }
+  return takePixels("cannot draw in the window: ", error);
+}
+
+// The window's pixels and the picture laid out in them; else `error` says why, after `cannot`.
+bool WindowMachine::takePixels(const std::string& cannot, std::string& error) {
+  std::string why;
+  pixels_ = WindowPixels::of(window_, why);
+  if (pixels_ == nullptr) {
+    error = cannot + why;
+    return false;
+  }
   if (!takeSurface()) {
-    error = std::string("cannot draw in the window: ") + SDL_GetError();
+    const char* sdlError = SDL_GetError();
+    error = cannot + (sdlError != nullptr && *sdlError != '\0'
+                          ? std::string(sdlError)
+                          : std::string("the window has no pixels to draw in"));
     return false;
   }
   return true;
@@ -183,11 +202,7 @@ bool WindowMachine::openSaverWindow(std::string& error) {
     error = "cannot draw as a screensaver: the window is not an X11 window";
     return false;
   }
-  if (!takeSurface()) {
-    error = std::string("cannot draw in the screensaver's window: ") + SDL_GetError();
-    return false;
-  }
-  return true;
+  return takePixels("cannot draw in the screensaver's window: ", error);
 }
 
 WindowMachine::~WindowMachine() {
@@ -198,13 +213,15 @@ WindowMachine::~WindowMachine() {
 void WindowMachine::restore() {
   // The signals are still watched while the window closes, which may wait on the display.
   signals_.stopHanding();
-  for (SDL_Surface** surface : {&stage_, &shrunk_}) {
+  for (SDL_Surface** surface : {&stage_, &scaled_}) {
     if (*surface != nullptr) {
       SDL_FreeSurface(*surface);
       *surface = nullptr;
     }
   }
-  surface_ = nullptr;  // the window's own, freed with it
+  // The window's own pixels go before the window whose surface they are attached to.
+  surface_ = nullptr;
+  pixels_.reset();
   if (window_ != nullptr) {
     SDL_DestroyWindow(window_);
     window_ = nullptr;

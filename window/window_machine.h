@@ -13,13 +13,14 @@
 #include "host/time_zone.h"
 #include "picture/cell_glyphs.h"
 #include "picture/console_picture.h"
-#include "picture/picture_shrink.h"
+#include "picture/picture_scale.h"
 #include "picture/vga_glyphs.h"
 #include "services/machine.h"
 #include "services/shown_cells.h"
 #include "services/text_console.h"
 #include "window/picture_layout.h"
 #include "window/signal_watch.h"
+#include "window/window_pixels.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -42,8 +43,9 @@ struct WindowOptions {
 };
 
 // Presents the console in a desktop window through SDL2: the 640x480 picture of the 80x30 cells
-// at the largest whole factor that fits the window, centred on black (a smaller window gets the
-// picture shrunk smoothly). Only the cells that changed are drawn and sent to the display. Keys,
+// as large as the window lets it be, centred on black, at a whole factor where that fills enough
+// of it (else each real pixel the average of what it covers: window/picture_layout.h). Only the
+// cells that changed are drawn and sent to the display, and only what the screen can show. Keys,
 // the window's close button and signals all arrive through the one wait, so an idle clock sleeps
 // between seconds.
 class WindowMachine : public Machine {
@@ -83,10 +85,13 @@ class WindowMachine : public Machine {
   void present();
   // The icon for the window manager's task list and title bar.
   void setIcon(const Picture& icon);
+  bool takePixels(const std::string& cannot, std::string& error);
   bool takeSurface();
   bool prepareStage();
+  // The part of the window's pixels that lies on a screen, where drawing can be seen.
+  PixelArea visibleArea(const SDL_Surface& surface);
   void drawCell(int row, int column, const Cell& cell);
-  void presentShrunk();
+  void presentScaled();
   int minuteOfDay();
   void setFullscreen(bool fullscreen);
   void coverDisplay();
@@ -125,28 +130,26 @@ class WindowMachine : public Machine {
   ShownCells shown_;
   std::unique_ptr<SdlSpeaker> speaker_;
   // The window's own pixels, and where the picture lies in them. At a whole factor each changed
-  // cell is drawn into `stage_` (one cell) and copied to its place; a shrunken picture is drawn
-  // whole into `stage_` (640x480), and the rows of it that changed are shrunk into `shrunk_` and
-  // copied to their place.
+  // cell is drawn into `stage_` (one cell) and copied to its place; otherwise the cells are drawn
+  // into `stage_` at the picture's own size (640x480), and the areas of the window that the
+  // runs of changed cells reach are scaled from it and copied to their place.
+  std::unique_ptr<WindowPixels> pixels_;
   SDL_Surface* surface_ = nullptr;
   int surfaceWidth_ = 0;
   int surfaceHeight_ = 0;
+  PixelArea visible_;
   int walkMinute_ = -1;  // the screensaver's, that `layout_` was made for
   PictureLayout layout_;
   std::vector<std::uint32_t> stagePixels_;
   SDL_Surface* stage_ = nullptr;
-  std::optional<PictureShrinker> shrinker_;
-  std::vector<std::uint32_t> shrunkPixels_;
-  SDL_Surface* shrunk_ = nullptr;
-  // The console rows drawn into a 640x480 stage since it was last shrunk: first, and one past
-  // the last.
-  int firstStagedRow_ = 0;
-  int endStagedRow_ = 0;
+  std::optional<PictureScaler> scaler_;
+  // The scaled pixels of one run of cells at a time, rows the picture's width apart.
+  std::vector<std::uint32_t> scaledPixels_;
+  SDL_Surface* scaled_ = nullptr;
+  // The runs of cells drawn into a 640x480 stage since it was last scaled, in its pixels.
+  std::vector<PixelArea> staged_;
   // The areas drawn since the last present, to send to the display and nothing more.
-  struct Area {
-    int x, y, width, height;
-  };
-  std::vector<Area> drawn_;
+  std::vector<PixelArea> drawn_;
   bool mustRedrawAll_ = true;
   // The key last pressed, to tell a key held down from one pressed again.
   std::int32_t lastKeyDown_ = 0;

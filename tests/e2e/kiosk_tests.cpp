@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
@@ -201,5 +205,68 @@ TEST(Kiosk, AScreenSaverEndsOnAnyKeyAClickOrAHandOnTheMouse) {
       status = clock.waitForEnd(300ms);
     }
     EXPECT_EQ(status, std::optional<int>(0));
+  }
+}
+
+// Full screen fills at least 85% of the screen's limiting side: a whole factor where it does so
+// (800x480 once, 1920x1080 and 2560x1440 at two and three times), and elsewhere all of it, the
+// picture's shape kept and centred. Read back from the rules on screenshots.
+TEST(Kiosk, FullScreenFillsTheScreensPeopleHave) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  struct Case {
+    int width, height;
+    double left, top, pictureWidth;
+  };
+  const std::vector<Case> cases = {
+      {1366, 768, 171, 0, 1024},  {1600, 900, 200, 0, 1200}, {1280, 800, 107, 0, 1066},
+      {1024, 600, 112, 0, 800},   {800, 480, 80, 0, 640},    {1920, 1080, 320, 60, 1280},
+      {2560, 1440, 320, 0, 1920},
+  };
+  for (const Case& c : cases) {
+    const std::string size = std::to_string(c.width) + "x" + std::to_string(c.height);
+    SCOPED_TRACE(size);
+    const VirtualDisplay display(size + "x24");
+    ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+    WindowRun run;
+    run.arguments = {"--window", "--mute", "--fullscreen"};
+    WindowClock clock(display.name(), "2024-03-05 17:45:37", run);
+    ASSERT_TRUE(waitForWindowSize(display.name(), size + "+0+0"));
+    const std::optional<PictureBox> box = waitForPictureWidth(display.name(), c.pictureWidth);
+    ASSERT_TRUE(box) << "no rules on the screen";
+    EXPECT_NEAR(box->width, c.pictureWidth, 1.0);
+    EXPECT_NEAR(box->height, c.pictureWidth * 3 / 4, 1.5);
+    EXPECT_NEAR(box->left, c.left, 1.0);
+    EXPECT_NEAR(box->top, c.top, 1.5);
+  }
+}
+
+// At a scale that is not whole (1366x768: 1.6 times) every line across keeps one weight: the
+// frame's lines above and below the bar's strip and the two rules give the same green light,
+// summed down the rows they light, in every column looked at, 1.6 times a line's own; taking
+// the nearest pixel would make some one pixel high and others two.
+TEST(Kiosk, ThinLinesKeepOneWeightAtAScaleThatIsNotWhole) {
+  if (const std::string why = whyNoWindowTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const VirtualDisplay display("1366x768x24");
+  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
+  WindowRun run;
+  run.arguments = {"--window", "--mute", "--fullscreen"};
+  WindowClock clock(display.name(), "2024-03-05 17:45:37", run);
+  ASSERT_TRUE(waitForWindowSize(display.name(), "1366x768+0+0"));
+  ASSERT_TRUE(waitForPictureWidth(display.name(), 1024));
+  const std::optional<Screenshot> shot = takeScreenshot(display.name());
+  ASSERT_TRUE(shot);
+  // The lines across of rows 6, 8, 18 and 28 lie in the 8th row of their cells' 16.
+  const double expected = 1.6 * lightOf(0xAA);
+  for (const int row : {6, 8, 18, 28}) {
+    const int lineY = static_cast<int>(((row - 1) * 16 + 7.5) * 1.6);
+    for (const int column : {10, 33, 57, 70}) {
+      SCOPED_TRACE("row " + std::to_string(row) + ", column " + std::to_string(column));
+      const int x = 171 + static_cast<int>(((column - 1) * 8 + 4) * 1.6);
+      EXPECT_NEAR(lineAcross(*shot, x, lineY, 4).ink, expected, 0.03 * expected);
+    }
   }
 }

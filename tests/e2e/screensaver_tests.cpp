@@ -55,8 +55,9 @@ WindowRun onRoot(std::vector<std::pair<std::string, std::string>> environment = 
 }  // namespace
 
 // A window of the test's own, as a daemon makes one, at 17:45 (the walk's minute 1065): at
-// 1000x700 the picture once, at 240,120; made 1500x1050, twice, at 200,60. Meanwhile another
-// client can grab the keyboard and the pointer; SIGTERM ends the clock at once.
+// 720x540 the picture once, at 80,0; made 1500x1050, twice, at 200,60; made 1366x768, as a
+// laptop's screen, filled but for a step of the walk (990x743, at 8,10 in steps of 24).
+// Meanwhile another client can grab the keyboard and the pointer; SIGTERM ends the clock at once.
 TEST(Screensaver, DrawsIntoTheNamedWindowAndFollowsItsSize) {
   if (const std::string why = whyNoWindowTests(); !why.empty()) {
     GTEST_SKIP() << why;
@@ -65,14 +66,13 @@ TEST(Screensaver, DrawsIntoTheNamedWindowAndFollowsItsSize) {
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   XClient daemon(display.name());
   ASSERT_TRUE(daemon.connected());
-  const unsigned long window = daemon.createWindow(0, 0, 1000, 700);
+  const unsigned long window = daemon.createWindow(0, 0, 720, 540);
   ASSERT_NE(window, 0ul);
   WindowClock clock(display.name(), "2024-03-05 17:45:37",
                     onRoot({{"XSCREENSAVER_WINDOW", hexadecimal(window)}}));
   const TextConsole golden = consoleOfFace(goldenFace("174537"));
   EXPECT_EQ(
-      waitForPicture(display.name(), renderConsole(golden, vgaPalette, vgaGlyphs(), 1), 240, 120),
-      "");
+      waitForPicture(display.name(), renderConsole(golden, vgaPalette, vgaGlyphs(), 1), 80, 0), "");
   EXPECT_TRUE(daemon.canGrabKeyboardAndPointer());
 
   ASSERT_TRUE(daemon.resizeWindow(window, 1500, 1050));
@@ -80,6 +80,14 @@ TEST(Screensaver, DrawsIntoTheNamedWindowAndFollowsItsSize) {
       waitForPicture(display.name(), renderConsole(golden, vgaPalette, vgaGlyphs(), 2), 200, 60),
       "");
   EXPECT_TRUE(daemon.canGrabKeyboardAndPointer());
+
+  ASSERT_TRUE(daemon.resizeWindow(window, 1366, 768));
+  const std::optional<PictureBox> box = waitForPictureWidth(display.name(), 990, 683);
+  ASSERT_TRUE(box) << "no rules on the screen";
+  EXPECT_NEAR(box->width, 990, 1.0);
+  EXPECT_NEAR(box->height, 742.5, 1.5);
+  EXPECT_NEAR(box->left, 8, 1.0);
+  EXPECT_NEAR(box->top, 10, 1.5);
 
   kill(clock.pid(), SIGTERM);
   EXPECT_EQ(clock.waitForEnd(2s), 128 + SIGTERM);

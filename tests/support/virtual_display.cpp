@@ -6,7 +6,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -299,4 +301,81 @@ std::string waitForPicture(const std::string& display, const Picture& picture, i
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   } while (Clock::now() < deadline);
   return differences;
+}
+
+double lightOf(std::uint32_t level) {
+  const double value = static_cast<double>(level) / 255.0;
+  return value <= 0.04045 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+}
+
+LineInk lineAcross(const Screenshot& shot, int x, int nearY, int reach) {
+  LineInk line;
+  for (int y = std::max(0, nearY - reach); y < std::min(shot.height, nearY + reach); ++y) {
+    const std::uint32_t pixel = shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+    if ((pixel & 0xFF00FFu) != 0) {
+      continue;  // not the green of a line
+    }
+    const double light = lightOf((pixel >> 8) & 0xFFu);
+    line.ink += light;
+    line.middle += light * (y + 0.5);
+  }
+  if (line.ink > 0) {
+    line.middle /= line.ink;
+  }
+  return line;
+}
+
+std::optional<PictureBox> pictureBox(const Screenshot& shot, int column) {
+  const int middleX = column >= 0 ? column : shot.width / 2;
+  // Down the column, the lines across are the strip's frame above and below it, then the rules
+  // of rows 18 and 28: the last two runs of a line's green.
+  const auto green = [&](int y) {
+    const std::uint32_t pixel = shot.pixels[static_cast<std::size_t>(y * shot.width + middleX)];
+    return (pixel & 0xFF00FFu) == 0 && (pixel & 0xFF00u) != 0;
+  };
+  std::vector<int> runs;
+  for (int y = 0; y < shot.height; ++y) {
+    if (green(y) && (y == 0 || !green(y - 1))) {
+      runs.push_back(y);
+    }
+  }
+  if (runs.size() < 2) {
+    return std::nullopt;
+  }
+  const LineInk rule18 = lineAcross(shot, middleX, runs[runs.size() - 2], 4);
+  const LineInk rule28 = lineAcross(shot, middleX, runs.back(), 4);
+  const double scale = (rule28.middle - rule18.middle) / 160;
+  PictureBox box;
+  box.top = rule18.middle - 279.5 * scale;
+  box.height = 480 * scale;
+  const int row = static_cast<int>(rule18.middle);
+  int first = 0;
+  while (first < shot.width &&
+         (shot.pixels[static_cast<std::size_t>(row * shot.width + first)] & 0xFF00u) == 0) {
+    ++first;
+  }
+  int last = shot.width - 1;
+  while (last > first &&
+         (shot.pixels[static_cast<std::size_t>(row * shot.width + last)] & 0xFF00u) == 0) {
+    --last;
+  }
+  box.left = first;
+  box.width = last + 1 - first;
+  return box;
+}
+
+std::optional<PictureBox> waitForPictureWidth(const std::string& display, double width,
+                                              int column) {
+  std::optional<PictureBox> box;
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  do {
+    if (const std::optional<Screenshot> shot = takeScreenshot(display)) {
+      box = pictureBox(*shot, column);
+      if (box && std::abs(box->width - width) <= 1) {
+        break;
+      }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (Clock::now() < deadline);
+  return box;
 }

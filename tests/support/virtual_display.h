@@ -117,5 +117,31 @@ bool waitForWindowSize(const std::string& display, const std::string& size);
 // how many pixels and the first of them; empty when it shows exactly that.
 std::string pictureDifferences(const Screenshot& shot, const Picture& picture, int left, int top);
 
+// The light of a channel's 8-bit level, as sRGB has it, from 0 to 1.
+double lightOf(std::uint32_t level);
+
+// A green line across, as the screenshot shows it in column `x` within `reach` rows of
+// `nearY`: its ink (the green light summed down the rows it lights) and the row of its middle,
+// weighted by that light.
+struct LineInk {
+  double ink = 0;
+  double middle = 0;
+};
+LineInk lineAcross(const Screenshot& shot, int x, int nearY, int reach);
+
+// Where the picture of a whole face lies on a screenshot, at whatever scale, read from its
+// rules: the first and the last column the rule of row 18 lights (it spans the picture's whole
+// width), and the rules of rows 18 and 28, whose lines lie 160 of the picture's rows apart.
+struct PictureBox {
+  double left = 0, top = 0, width = 0, height = 0;
+};
+// It is looked for down `column`, the screen's middle one unless given.
+std::optional<PictureBox> pictureBox(const Screenshot& shot, int column = -1);
+
+// Takes screenshots until the picture of the face shows `width` wide (or a few seconds pass);
+// where it showed last.
+std::optional<PictureBox> waitForPictureWidth(const std::string& display, double width,
+                                              int column = -1);
+
 // Takes screenshots until one shows the picture so (or a few seconds pass); what differed last.
 std::string waitForPicture(const std::string& display, const Picture& picture, int left, int top);

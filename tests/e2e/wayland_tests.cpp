@@ -1,0 +1,156 @@
+// The window on Wayland, in a weston of the test's own with no X server named to the clock: the
+// face pixel for pixel, the close button's question, F11 and Alt+Enter, --fullscreen, the pointer
+// hidden while it fills the screen and an output of twice the pixels, all read back from
+// screenshots of weston's output. (weston 10 offers no idle inhibitor, so the screensaver's hold
+// while the clock fills the screen is not seen here.)
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "picture/console_picture.h"
+#include "picture/vga_glyphs.h"
+#include "tests/support/face.h"
+#include "tests/support/nested_weston.h"
+#include "tests/support/virtual_display.h"
+#include "tests/support/window_clock.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+WindowRun onWeston(const NestedWeston& weston, std::vector<std::string> arguments) {
+  WindowRun run;
+  run.arguments = std::move(arguments);
+  run.wrapper = weston.clientWrapper();
+  run.environment = weston.clientEnvironment();
+  return run;
+}
+
+// Takes screenshots until the picture shows somewhere (or `timeout` passes): its top left corner.
+std::optional<std::pair<int, int>> waitForPictureAnywhere(const std::string& display,
+                                                          const Picture& picture,
+                                                          std::chrono::milliseconds timeout = 15s) {
+  const Clock::time_point deadline = Clock::now() + timeout;
+  do {
+    if (const std::optional<Screenshot> shot = takeScreenshot(display)) {
+      if (auto found = findPicture(*shot, picture)) {
+        return found;
+      }
+    }
+    std::this_thread::sleep_for(100ms);
+  } while (Clock::now() < deadline);
+  return std::nullopt;
+}
+
+// The ink of a cell of the picture whose top left corner is at `corner` on the screenshot.
+std::set<std::uint32_t> inkOfCellAt(const Screenshot& shot, std::pair<int, int> corner, int row,
+                                    int column) {
+  Screenshot cell;
+  cell.width = 8;
+  cell.height = 16;
+  for (int y = 0; y < 16; ++y) {
+    for (int x = 0; x < 8; ++x) {
+      cell.pixels.push_back(
+          shot.pixels[static_cast<std::size_t>((corner.second + (row - 1) * 16 + y) * shot.width +
+                                               corner.first + (column - 1) * 8 + x)]);
+    }
+  }
+  return cell.inkOfCell(1, 1);
+}
+
+const TextConsole& goldenConsole() {
+  static const TextConsole golden = consoleOfFace(goldenFace("174537"));
+  return golden;
+}
+}  // namespace
+
+// The face in its window, pixel for pixel; the close button (the decoration SDL draws) asks the
+// question, and pressed again it answers Yes: the clock ends with status 0.
+TEST(WaylandWindow, ShowsTheFaceAndTheCloseButtonAsks) {
+  if (const std::string why = whyNoWaylandTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  const NestedWeston weston(1280, 1024, 1);
+  ASSERT_TRUE(weston.ready()) << "weston did not start";
+  WindowClock clock(weston.host(), "2024-03-05 17:45:37", onWeston(weston, {"--window", "--mute"}));
+  const std::optional<std::pair<int, int>> corner = waitForPictureAnywhere(
+      weston.host(), renderConsole(goldenConsole(), vgaPalette, vgaGlyphs(), 1));
+  ASSERT_TRUE(corner) << "the face is not on weston's output";
+
+  // The close button is the last of the title bar's, right above the picture's right end.
+  const auto [left, top] = *corner;
+  ASSERT_TRUE(weston.click(left + 640 - 12, top - 12));
+  bool asked = false;
+  const Clock::time_point deadline = Clock::now() + 10s;
+  while (!asked && Clock::now() < deadline) {
+    const std::optional<Screenshot> shot = takeScreenshot(weston.host());
+    asked = shot && inkOfCellAt(*shot, *corner, 19, 2) == std::set<std::uint32_t>{0xFFFFFF};
+    std::this_thread::sleep_for(100ms);
+  }
+  ASSERT_TRUE(asked) << "no \"Are you sure?\" after the close button";
+  ASSERT_TRUE(weston.click(left + 640 - 12, top - 12));
+  EXPECT_EQ(clock.waitForEnd(8s), 0);
+}
+
+// F11 makes the window fill the output, the picture at a whole factor there and centred, pixel
+// for pixel, with black all round it and no pointer over it; Alt+Enter gives the window back.
+// --fullscreen starts so. On an output of twice the pixels (weston --scale=2) the picture is
+// drawn in the real pixels, twice as large, not one of half the size enlarged.
+TEST(WaylandWindow, FullScreenAndTheRealPixelsOfAScaledOutput) {
+  if (const std::string why = whyNoWaylandTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  struct Case {
+    const char* label;
+    int width, height, scale;
+    std::vector<std::string> arguments;
+    int windowFactor;   // the picture's in the window; 0 when it starts full screen
+    bool toFullScreen;  // and then F11, and Alt+Enter back
+  };
+  const std::vector<Case> cases = {
+      {"F11 and Alt+Enter", 1280, 1024, 1, {"--window", "--mute"}, 1, true},
+      {"a window at twice the pixels", 800, 600, 2, {"--window", "--mute"}, 2, false},
+      {"--fullscreen at twice the pixels",
+       640,
+       512,
+       2,
+       {"--window", "--mute", "--fullscreen"},
+       0,
+       true},
+  };
+  // 1280x1024 real pixels hold the picture twice over, 32 rows of black above and below.
+  const Picture twice = renderConsole(goldenConsole(), vgaPalette, vgaGlyphs(), 2);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const NestedWeston weston(c.width, c.height, c.scale);
+    ASSERT_TRUE(weston.ready()) << "weston did not start";
+    WindowClock clock(weston.host(), "2024-03-05 17:45:37", onWeston(weston, c.arguments));
+    const Picture inWindow =
+        renderConsole(goldenConsole(), vgaPalette, vgaGlyphs(), std::max(c.windowFactor, 1));
+    if (c.windowFactor != 0) {
+      ASSERT_TRUE(waitForPictureAnywhere(weston.host(), inWindow))
+          << "the face is not in the window";
+    }
+    if (!c.toFullScreen) {
+      continue;
+    }
+    if (c.windowFactor != 0) {
+      ASSERT_TRUE(weston.pressKey("F11"));
+    }
+    EXPECT_EQ(waitForPicture(weston.host(), twice, 0, 32), "");
+    if (c.windowFactor != 0) {
+      ASSERT_TRUE(weston.pressKey("alt+Return"));
+      EXPECT_TRUE(waitForPictureAnywhere(weston.host(), inWindow))
+          << "the window did not come back";
+    }
+  }
+}
