@@ -33,11 +33,6 @@ bool startVideo() {
   return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
 }
 
-bool onWayland() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver != nullptr && std::strcmp(driver, "wayland") == 0;
-}
-
 void setHints(bool screensaver) {
   // Signals are taken by a thread of our own (SignalWatch); SDL's handlers would turn them into a
   // quit event that looks like the close button.

@@ -360,11 +360,12 @@ TEST(Screensaver, ItEndsQuietlyWhenItsWindowGoesAway) {
   }
   for (const bool withItsClient : {false, true}) {
     SCOPED_TRACE(withItsClient ? "the client that made it ended" : "another client destroyed it");
-    const VirtualDisplay display("1000x700x24");
+    // A window the picture fills nine tenths of at its own size, so that it is drawn at 1x.
+    const VirtualDisplay display("700x530x24");
     ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
     std::optional<XClient> daemon(std::in_place, display.name());
     ASSERT_TRUE(daemon->connected());
-    const unsigned long window = daemon->createWindow(0, 0, 1000, 700);
+    const unsigned long window = daemon->createWindow(0, 0, 700, 530);
     ASSERT_NE(window, 0ul);
     auto hack = std::async(std::launch::async, [&] {
       return runProgram({"env", "DISPLAY=" + display.name(),
