@@ -42,9 +42,10 @@ TEST_F(StandardErrorInTmux, KeptOffTheFaceShownAfterASignalDroppedAfterY) {
       ASSERT_EQ(kill(clock, signal), 0);
     };
   };
-  // A line said again is told once, and counted.
+  // A line said again is told once, and counted. ALSA's configuration is named below a device,
+  // where no folder can ever stand, so that ALSA always says it cannot read it.
   const std::string alsaSaid =
-      "(ALSA lib [^\n]*Cannot access file /nonexistent\n)+(ALSA lib [^\n]*\n)*"
+      "(ALSA lib [^\n]*Cannot access file /dev/null/blockclock-tests\n)+(ALSA lib [^\n]*\n)*"
       "(blockclock: [0-9]+ repeated lines? left out\n)?";
   const std::vector<Case> cases = {
       {"SIGTERM", signalAfterTheTones(SIGTERM), alsaSaid + "EXIT=143"},
@@ -63,10 +64,10 @@ TEST_F(StandardErrorInTmux, KeptOffTheFaceShownAfterASignalDroppedAfterY) {
     SCOPED_TRACE(c.label);
     TmuxSession session(
         100, 34,
-        "ulimit -c 0; " +
-            paneAroundClock(clockInPane("SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/nonexistent " +
-                                            fakeTimeVariables(frozenMoment),
-                                        "")));
+        "ulimit -c 0; " + paneAroundClock(clockInPane(
+                              "SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/dev/null/blockclock-tests " +
+                                  fakeTimeVariables(frozenMoment),
+                              "")));
     ASSERT_TRUE(session.started()) << session.startError();
     expectFace(session, frozenFace(), "face of 10:07:09");
     EXPECT_EQ(session.capturePlain().find("ALSA"), std::string::npos) << session.lastCapture();
@@ -95,7 +96,7 @@ std::string fileText(const std::string& path) {
 // is back for good. The clock runs as a shell with job control runs it, so that it really stops.
 TEST_F(StandardErrorInTmux, KeptAcrossAStopAndShownAtTheEnd) {
   JobOnPty job(100, 34,
-               clockInPane("SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/nonexistent " +
+               clockInPane("SDL_AUDIODRIVER=alsa ALSA_CONFIG_PATH=/dev/null/blockclock-tests " +
                                fakeTimeVariables(frozenMoment),
                            ""));
   ASSERT_TRUE(job.started());
