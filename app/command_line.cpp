@@ -29,7 +29,7 @@ enum OptionCode : int {
   stopwatchCode,
 };
 
-constexpr std::array<option, 17> longOptions = {{
+constexpr std::array<option, 18> longOptions = {{
     {"mute", no_argument, nullptr, muteCode},
     {"window", no_argument, nullptr, windowCode},
     {"terminal", no_argument, nullptr, terminalCode},
@@ -39,6 +39,7 @@ constexpr std::array<option, 17> longOptions = {{
     {"date", no_argument, nullptr, dateCode},
     {"zone", required_argument, nullptr, zoneCode},
     {"colour", required_argument, nullptr, colourCode},
+    {"color", required_argument, nullptr, colourCode},  // as ls and grep spell it
     {"alarm", required_argument, nullptr, alarmCode},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -99,8 +100,12 @@ std::string unknownLongOption(const std::string& argument) {
   const std::string name = argument.substr(2, argument.find('=') - 2);
   std::string candidates;
   int matches = 0;
+  int lastCode = 0;
   for (const option& known : longOptions) {
-    if (known.name != nullptr && std::strncmp(known.name, name.c_str(), name.size()) == 0) {
+    // Of two spellings of one option (--colour, --color) only the first is named.
+    if (known.name != nullptr && known.val != lastCode &&
+        std::strncmp(known.name, name.c_str(), name.size()) == 0) {
+      lastCode = known.val;
       candidates += (matches == 0 ? "" : " or ") + std::string("--") + known.name;
       ++matches;
     }

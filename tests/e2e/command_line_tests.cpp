@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -182,7 +183,10 @@ TEST(ClockMessages, ArgumentsAndConditionsToStatusAndOutput) {
       {"a zone database of one's own", Place::pipes, "TZDIR=/nonexistent $CLOCK --zone Asia/Tokyo",
        2, "",
        "blockclock: unknown time zone 'Asia/Tokyo' (the names are those under /nonexistent)\n"},
-      // A known zone passes, and the clock goes on to look for its terminal.
+      // A known zone passes, and the clock goes on to look for its terminal; so does a colour
+      // spelled as ls and grep spell it.
+      {"--color and gray", Place::pipes, "$CLOCK --mute --color light-gray", 1, "",
+       "blockclock: standard input and output must be a terminal\n"},
       {"a known zone", Place::pipes, "$CLOCK --mute --zone Asia/Tokyo", 1, "",
        "blockclock: standard input and output must be a terminal\n"},
       // A font that cannot be used is said before anything opens: here no display is there, and
@@ -295,6 +299,21 @@ TEST(ClockCommandLine, HelpNamesEveryOptionKeyVariableAndStatus) {
                             "needs 80x30 for the full face and works from 80x22"}) {
     EXPECT_NE(run.out.find(named), std::string::npos) << "the help does not name " << named;
   }
+}
+
+TEST(ClockCommandLine, EveryLineOfTheHelpFitsAnEightyColumnTerminal) {
+  const ProgramRun run = runProgram({binary, "--help"});
+  ASSERT_EQ(run.status, 0);
+  std::istringstream lines(run.out);
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    // The help is ASCII: a byte is a column. The 80th would leave the cursor at the edge, where
+    // some terminals wrap.
+    EXPECT_LE(line.size(), 79U) << "line " << number << ": " << line;
+    EXPECT_EQ(line.find('\t'), std::string::npos) << "line " << number << ": " << line;
+  }
+  EXPECT_GT(number, 40);
 }
 
 TEST(ClockTerminalGone, ClosedTerminalEndsItWithStatusOne) {

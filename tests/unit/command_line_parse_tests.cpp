@@ -138,6 +138,11 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       {{"--colour", "yellow"}, runs(face(false, false, {}, 14))},
       {{"--colour=Light-Red"}, runs(face(false, false, {}, 12))},
       {{"--c", "black"}, runs(face(false, false, {}, 0))},
+      // As ls and grep spell it, and gray as well as grey; shortened, both spellings are one.
+      {{"--color", "yellow"}, runs(face(false, false, {}, 14))},
+      {{"--color=light-gray"}, runs(face(false, false, {}, 7))},
+      {{"--colo", "Dark-Gray"}, runs(face(false, false, {}, 8))},
+      {{"--colour", "dark-grey", "--color", "white"}, runs(face(false, false, {}, 15))},
       {{"--alarm", "07:30"}, runs(alarmAt(7, 30))},
       {{"--alarm=7:05"}, runs(alarmAt(7, 5))},
       {{"--a", "00:00"}, runs(alarmAt(0, 0))},
@@ -220,6 +225,15 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
                "light-magenta, yellow, white)")},
       {{"--colour", "lightred"},
        refused("unknown colour 'lightred' (the colours are black, blue, green, cyan, red, "
+               "magenta, brown, light-grey, dark-grey, light-blue, light-green, light-cyan, "
+               "light-red, light-magenta, yellow, white)")},
+      {{"--color", "gray"},
+       refused("unknown colour 'gray' (the colours are black, blue, green, cyan, red, "
+               "magenta, brown, light-grey, dark-grey, light-blue, light-green, light-cyan, "
+               "light-red, light-magenta, yellow, white)")},
+      {{"--color"}, refused("--colour needs a colour name")},
+      {{"--color", "purple", "--colour", "red"},
+       refused("unknown colour 'purple' (the colours are black, blue, green, cyan, red, "
                "magenta, brown, light-grey, dark-grey, light-blue, light-green, light-cyan, "
                "light-red, light-magenta, yellow, white)")},
       {{"--alarm"}, refused("--alarm needs a time, HH:MM")},
