@@ -163,10 +163,12 @@ std::optional<std::string> takeValue(int code, const char* value, ClockOptions& 
   switch (code) {
     case fontCode:
       options.fontPath = value;
+      options.fontsGiven.emplace_back(value);
       return std::nullopt;
     case zoneCode:
       // Looked for in the zone database by the entry, which knows where that is.
       options.zone = value;
+      options.zonesGiven.emplace_back(value);
       return std::nullopt;
     case colourCode:
       if (const std::optional<int> colour = colourNamed(value)) {

@@ -29,6 +29,10 @@ struct ClockOptions {
   // --timer DURATION: the big digits count down from it, 1 s to 99:59:59.
   std::optional<std::chrono::seconds> timer;
   bool stopwatch = false;  // --stopwatch: the big digits count up from 00:00:00
+  // Every value given to --zone and to --font, in order; the last holds (`zone`, `fontPath`).
+  // The entry looks each one up, so that a bad one is refused wherever it stands.
+  std::vector<std::string> zonesGiven;
+  std::vector<std::string> fontsGiven;
 };
 
 enum class CommandAction { run, help, version, usageError };

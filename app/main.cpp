@@ -83,29 +83,30 @@ int main(int argc, char** argv) {
       break;
   }
 
-  // The zone is settled before anything reads the time; the name is looked for only once it is
-  // one of the database's form, and once only.
-  const std::string& zone = command.options.zone;
-  if (!zone.empty()) {
+  // The zone is settled before anything reads the time; a name is looked for only once it is
+  // one of the database's form. Every zone given must be known, though only the last holds.
+  for (const std::string& zone : command.options.zonesGiven) {
     if (!zoneNameWellFormed(zone) || !zoneInDatabase(zone)) {
       const std::string message =
           unknownZoneMessage(zone, "the names are those under " + zoneDatabaseFolder());
       std::fprintf(stderr, "blockclock: %s\n", message.c_str());
       return 2;
     }
-    useZone(zone);
+  }
+  if (!command.options.zone.empty()) {
+    useZone(command.options.zone);
   }
   // The date's words; the terminal takes the rest of the locale when it starts.
   std::setlocale(LC_TIME, "");
 
-  // A font that cannot be used is said before anything opens.
+  // A font that cannot be used is said before anything opens, wherever it stands; the last holds.
   WindowOptions window;
   window.fullscreen = command.options.fullscreen && !command.options.root;
   window.screensaver = command.options.root;
   window.isScreenSaver = command.options.saver;
   std::string error;
-  if (!command.options.fontPath.empty()) {
-    const std::optional<CellGlyphs> glyphs = loadCellGlyphs(command.options.fontPath, error);
+  for (const std::string& fontPath : command.options.fontsGiven) {
+    const std::optional<CellGlyphs> glyphs = loadCellGlyphs(fontPath, error);
     if (!glyphs) {
       std::fprintf(stderr, "blockclock: %s\n", error.c_str());
       return 1;

@@ -34,6 +34,9 @@ ClockOptions inWindow(bool fullscreen = false, std::string fontPath = {}) {
   ClockOptions options;
   options.window = true;
   options.fullscreen = fullscreen;
+  if (!fontPath.empty()) {
+    options.fontsGiven = {fontPath};
+  }
   options.fontPath = std::move(fontPath);
   return options;
 }
@@ -44,6 +47,9 @@ ClockOptions inTerminal() {
 }
 ClockOptions withFont(std::string fontPath) {
   ClockOptions options;
+  if (!fontPath.empty()) {
+    options.fontsGiven = {fontPath};
+  }
   options.fontPath = std::move(fontPath);
   return options;
 }
@@ -60,6 +66,9 @@ ClockOptions saver() {
 ClockOptions onRoot(std::string fontPath = {}) {
   ClockOptions options;
   options.root = true;
+  if (!fontPath.empty()) {
+    options.fontsGiven = {fontPath};
+  }
   options.fontPath = std::move(fontPath);
   return options;
 }
@@ -69,6 +78,9 @@ ClockOptions face(bool twentyFourHour, bool date, std::string zone = {}, int col
   ClockOptions options;
   options.twentyFourHour = twentyFourHour;
   options.date = date;
+  if (!zone.empty()) {
+    options.zonesGiven = {zone};
+  }
   options.zone = std::move(zone);
   options.digitColour = colour;
   options.alarm = alarm;
@@ -135,6 +147,19 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
        runs(face(false, false, "America/Argentina/Buenos_Aires"))},
       // The parse takes the zone's name as it is; the entry looks for it in the database.
       {{"--zone", "Mars/Olympus"}, runs(face(false, false, "Mars/Olympus"))},
+      // Each zone and each font given is kept for the entry to look up; the last holds.
+      {{"--zone", "Nowhere/Land", "--zone", "Asia/Tokyo"},
+       [] {
+         Expected both = runs(face(false, false, "Asia/Tokyo"));
+         both.options.zonesGiven = {"Nowhere/Land", "Asia/Tokyo"};
+         return both;
+       }()},
+      {{"--font", "missing.psf", "--window", "--font=a.psf"},
+       [] {
+         Expected both = runs(inWindow(false, "a.psf"));
+         both.options.fontsGiven = {"missing.psf", "a.psf"};
+         return both;
+       }()},
       {{"--colour", "yellow"}, runs(face(false, false, {}, 14))},
       {{"--colour=Light-Red"}, runs(face(false, false, {}, 12))},
       {{"--c", "black"}, runs(face(false, false, {}, 0))},
@@ -290,6 +315,8 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       EXPECT_EQ(parsed.options.alarm, c.expected.options.alarm);
       EXPECT_EQ(parsed.options.timer, c.expected.options.timer);
       EXPECT_EQ(parsed.options.stopwatch, c.expected.options.stopwatch);
+      EXPECT_EQ(parsed.options.zonesGiven, c.expected.options.zonesGiven);
+      EXPECT_EQ(parsed.options.fontsGiven, c.expected.options.fontsGiven);
     }
   }
 }
