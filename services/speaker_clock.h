@@ -47,8 +47,8 @@ class SpeakerClock {
   std::string timeOfDay();
   // timeOfDay, with the date of the same reading.
   LocalReading readLocalTime();
-  // A date in the words of the user's language, in code page 437: '?' stands for what the code
-  // page lacks.
+  // A date in the words of the user's language, in code page 437; in numbers (2027-01-03) where
+  // the words have a letter the code page lacks.
   std::string dateText(const LocalDate& date, DateForm form);
   // The steady clock, on which every wait and sound is measured.
   Machine::Instant now() { return machine_.now(); }
