@@ -298,6 +298,9 @@ FaceOptions faceOptionsFor(const ClockOptions& options) {
   face.date = options.date;
   face.zoneLabel = options.zone;
   face.alarm = options.alarm;
+  face.exitWay = options.root    ? ExitWay::byDaemon
+                 : options.saver ? ExitWay::anyKey
+                                 : ExitWay::escKey;
   if (options.timer) {
     face.count = CountMode::timer;
     face.timerLength = *options.timer;

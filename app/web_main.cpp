@@ -50,7 +50,10 @@ int main(int argc, char** argv) {
   if (!refused.empty()) {
     machine.sayRefusedOptions("Left out: " + refused + ".");
   }
-  const FaceOptions face = faceOptionsFor(options);
+  FaceOptions face = faceOptionsFor(options);
+  if (machine.touchScreen()) {
+    face.exitWay = ExitWay::tap;
+  }
   machine.tapDigitsForTheCount(face.count != CountMode::none);
   SpeakerClock clock(machine, console);
   runClock(console, clock, face);

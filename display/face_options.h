@@ -18,6 +18,11 @@ enum class HourDial { twelveHour, twentyFourHour };
 // six-digit layout, down from a length (a timer) or up from zero (a stopwatch).
 enum class CountMode { none, timer, stopwatch };
 
+// How the clock is left, which the caption under the digits says: Esc asks the question ("Press
+// Esc to exit", the default face's); any key ends a screen saver at once; on a touch screen a tap
+// asks; a screensaver daemon's hack is ended by the daemon alone, and has no caption.
+enum class ExitWay { escKey, anyKey, tap, byDaemon };
+
 // What the face is asked to show beyond the default face, which the default value gives, cell for
 // cell. The entry makes it once from the command line (or the page's address).
 struct FaceOptions {
@@ -28,4 +33,5 @@ struct FaceOptions {
   std::optional<AlarmTime> alarm;
   CountMode count = CountMode::none;
   std::chrono::seconds timerLength{};  // the timer's, 1 s to 99:59:59
+  ExitWay exitWay = ExitWay::escKey;
 };

@@ -88,6 +88,7 @@
     };
     return {
       hidden: () => document.hidden,
+      touchScreen: () => touchScreen.matches,
       show(heap, pointer, x, y, width, height) {
         if (!image || image.data.buffer !== heap.buffer) {
           // A view of the program's pixels, not a copy; its memory never moves.

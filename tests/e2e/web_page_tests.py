@@ -653,7 +653,13 @@ class TouchTests(PageTest):
         # under a page, and Chromium's phone tells the page of no such change.
         self.page.set_viewport(width, height, ratio, phone=True)
         self.page.open(FROZEN)
-        self.expect_face(golden("100709"), "face of 10:07:09")
+        self.expect_face(self.clock_face(), "face of 10:07:09")
+
+    def clock_face(self):
+        """The face of 10:07:09 as the phone shows it: a tap, not Esc, asks the question."""
+        if not self.page.emulates_touch_screen:
+            return golden("100709")
+        return with_row(golden("100709"), 19, " Tap to exit", ".111.11.1111")
 
     def expect_line(self, element_id, touch_text, other_text):
         # Only Chromium can be a phone; Firefox keeps its mouse, and says so.
@@ -676,7 +682,7 @@ class TouchTests(PageTest):
             with self.subTest(tap=what):
                 before = len(self.page.tones())
                 tap()
-                self.expect_face(golden("100709"), f"clock after a tap on {what}")
+                self.expect_face(self.clock_face(), f"clock after a tap on {what}")
                 self.expect_tones(self.tones_after(before)[-3:], DECLINE,
                                   f"the falling tones after a tap on {what}")
                 self.page.tap_cell(25, 10)
@@ -689,7 +695,7 @@ class TouchTests(PageTest):
         self.expect_tones(self.page.tones()[before:], FAREWELL, "the farewell")
 
         self.page.tap_cell(12, 40)
-        self.expect_face(golden("100709"), "clock started again by a tap")
+        self.expect_face(self.clock_face(), "clock started again by a tap")
         self.assertIsNone(self.page.line_shown("restart-line"))
 
     def test_a_double_tap_toggles_fullscreen_and_is_no_key(self):
@@ -703,14 +709,14 @@ class TouchTests(PageTest):
         if self.page.goes_fullscreen:
             self.assertTrue(wait_for(fullscreen, timeout=2.0), "no fullscreen after a double tap")
         time.sleep(1.0)  # longer than a tap waits for a second one
-        self.expect_face(golden("100709"), "the clock, untouched by a double tap", timeout=1.0)
+        self.expect_face(self.clock_face(), "the clock, untouched by a double tap", timeout=1.0)
         self.assertEqual(self.page.tones(), [])
         self.page.double_tap(x, y)
         if self.page.goes_fullscreen:
             self.assertTrue(wait_for(lambda: not fullscreen(), timeout=2.0),
                             "still fullscreen after a second double tap")
         time.sleep(1.0)
-        self.expect_face(golden("100709"), "the clock after a second double tap", timeout=1.0)
+        self.expect_face(self.clock_face(), "the clock after a second double tap", timeout=1.0)
         self.assertEqual(self.page.tones(), [])
 
     def test_the_picture_fills_a_phone_or_a_tablet(self):

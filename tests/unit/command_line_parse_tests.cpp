@@ -321,6 +321,24 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
   }
 }
 
+TEST(FaceOptionsFor, TheCaptionSaysHowTheClockIsLeft) {
+  struct Case {
+    std::vector<std::string> arguments;
+    ExitWay way;
+  };
+  const std::vector<Case> cases = {
+      {{}, ExitWay::escKey},           {{"--window", "--24-hour"}, ExitWay::escKey},
+      {{"--saver"}, ExitWay::anyKey},  {{"--window", "--fullscreen", "--saver"}, ExitWay::anyKey},
+      {{"--root"}, ExitWay::byDaemon}, {{"-root"}, ExitWay::byDaemon},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandLine parsed = parseCommandLine(c.arguments);
+    ASSERT_EQ(parsed.action, CommandAction::run) << parsed.error;
+    EXPECT_EQ(faceOptionsFor(parsed.options).exitWay, c.way);
+  }
+}
+
 TEST(TimerLength, TheFormsItTakesAndTheLimits) {
   struct Case {
     std::string text;

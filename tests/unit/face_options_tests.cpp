@@ -1,5 +1,5 @@
 // The face with its options on a test timeline: the 24-hour layout, the digits' colour, the zone's
-// name and the date on the Time line's row.
+// name and the date on the Time line's row, and the caption that says how the clock is left.
 
 #include <gtest/gtest.h>
 
@@ -304,6 +304,35 @@ TEST(DateLine, TheUsersWordsInTheCodePageOrTheDateInNumbers) {
     }
     EXPECT_EQ(codes, c.shown);
     EXPECT_EQ(codes.find('?'), std::string::npos);
+  }
+}
+
+TEST(ExitCaption, SaysHowTheClockIsLeftOrNothing) {
+  struct Case {
+    const char* label;
+    ExitWay way;
+    std::string caption;  // row 19
+    std::string colours;
+  };
+  const std::vector<Case> cases = {
+      {"Esc asks", ExitWay::escKey, " Press Esc to exit", ".11111.111.11.1111"},
+      {"a screen saver", ExitWay::anyKey, " Press any key to exit", ".11111.111.111.11.1111"},
+      {"a touch screen", ExitWay::tap, " Tap to exit", ".111.11.1111"},
+      {"a daemon's hack", ExitWay::byDaemon, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ClockOnTimeline run(clockTime(10, 7, 9));
+    run.face.exitWay = c.way;
+    run.keepScreens();
+    run.runClockUntil(400ms);
+    ASSERT_FALSE(run.screens().empty());
+    // The rest of the face is the default one.
+    const std::string expected = withRow(goldenFace("100709"), 19, c.caption,
+                                         c.colours + std::string(80 - c.colours.size(), '.'));
+    const std::string differences =
+        faceDifferences(expected, faceOf(run.screens().back().screen).text());
+    EXPECT_TRUE(differences.empty()) << differences;
   }
 }
 
