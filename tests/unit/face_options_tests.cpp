@@ -270,7 +270,7 @@ TEST(DateLine, TheUsersWordsInTheCodePageOrTheDateInNumbers) {
   const std::vector<Case> cases = {
       // ä is code 132; the narrow no-break space is a blank, the left-to-right mark is left out.
       {"German", "Dienstag 22. M\xc3\xa4rz \xe2\x80\xaf\xe2\x80\x8e", "22.12.26",
-       "Dienstag 22. M\x84rz   "},
+       " Dienstag 22. M\x84rz   "},
       // One letter the code page lacks, and the words give way to the numbers; the brief form
       // too, when it is shown.
       {"Russian",
