@@ -74,24 +74,35 @@ CommandLine usageError(std::string error) {
   return refused;
 }
 
-std::string needsValue(int code);
+// An argument as the spelling writes it: the page's parameters have no dashes.
+std::string spelled(std::string_view argument, OptionSpelling spelling) {
+  if (spelling == OptionSpelling::pageParameters && argument.starts_with("--")) {
+    argument.remove_prefix(2);
+  }
+  return std::string(argument);
+}
 
-std::string longName(int code) {
+std::string longName(int code, OptionSpelling spelling) {
   for (const option& known : longOptions) {
     if (known.name != nullptr && known.val == code) {
-      return std::string("--") + known.name;
+      return spelled(std::string("--") + known.name, spelling);
     }
   }
   return {};
 }
 
-std::string needsValue(int code) {
+std::string needsValue(int code, OptionSpelling spelling) {
   for (const NeededValue& needed : neededValues) {
     if (needed.code == code) {
-      return longName(code) + " needs " + std::string(needed.what);
+      return longName(code, spelling) + " needs " + std::string(needed.what);
     }
   }
-  return longName(code) + " needs a value";
+  return longName(code, spelling) + " needs a value";
+}
+
+CommandLine usedTogether(int first, int second, OptionSpelling spelling) {
+  return usageError(longName(first, spelling) + " and " + longName(second, spelling) +
+                    " cannot be used together");
 }
 
 // Why getopt_long refused a long option that is not a known one: no name starts that way, or
@@ -122,14 +133,15 @@ std::string unknownLongOption(const std::string& argument) {
 // the arguments still points at "-root": there, and only where it stands as an option (not as
 // the value of one), it is taken for --root.
 std::optional<CommandLine> withRootWrittenLong(const std::vector<std::string>& arguments,
-                                               const std::vector<std::string>& copies) {
+                                               const std::vector<std::string>& copies,
+                                               OptionSpelling spelling) {
   const auto at = static_cast<std::size_t>(optind);
   if (optopt != 'r' || at >= copies.size() || copies[at] != "-root") {
     return std::nullopt;
   }
   std::vector<std::string> rewritten = arguments;
   rewritten[at - 1] = "--root";
-  return parseCommandLine(rewritten);
+  return parseCommandLine(rewritten, spelling);
 }
 
 // The options that only switch something on, and what each switches on.
@@ -156,9 +168,10 @@ const FlagOption* flagOf(int code) {
 }
 
 // Takes the value of an option that has one; the one-line reason when it is refused.
-std::optional<std::string> takeValue(int code, const char* value, ClockOptions& options) {
+std::optional<std::string> takeValue(int code, const char* value, ClockOptions& options,
+                                     OptionSpelling spelling) {
   if (*value == '\0') {
-    return needsValue(code);
+    return needsValue(code, spelling);
   }
   switch (code) {
     case fontCode:
@@ -182,24 +195,25 @@ std::optional<std::string> takeValue(int code, const char* value, ClockOptions& 
         options.alarm = *alarm;
         return std::nullopt;
       }
-      return "--alarm takes a time from 00:00 to 23:59, not " + quotedForMessage(value);
+      return longName(code, spelling) + " takes a time from 00:00 to 23:59, not " +
+             quotedForMessage(value);
     case timerCode:
       if (const std::optional<std::chrono::seconds> length = timerLengthOf(value)) {
         options.timer = *length;
         return std::nullopt;
       }
-      return "--timer takes a duration from 1s to 99:59:59, such as 90s, 25m, 1h30m or 01:30:00, "
-             "not " +
+      return longName(code, spelling) +
+             " takes a duration from 1s to 99:59:59, such as 90s, 25m, 1h30m or 01:30:00, not " +
              quotedForMessage(value);
     default:
-      return needsValue(code);
+      return needsValue(code, spelling);
   }
 }
 
 // Why getopt_long refused the argument it had just read.
 CommandLine refusedOption(const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& copies) {
-  if (std::optional<CommandLine> root = withRootWrittenLong(arguments, copies)) {
+                          const std::vector<std::string>& copies, OptionSpelling spelling) {
+  if (std::optional<CommandLine> root = withRootWrittenLong(arguments, copies, spelling)) {
     return *root;
   }
   const std::string& refused = copies[static_cast<std::size_t>(optind - 1)];
@@ -208,15 +222,15 @@ CommandLine refusedOption(const std::vector<std::string>& arguments,
   }
   if (optopt >= muteCode || optopt == 'h' || optopt == 'V') {
     // Only a long option written with "=" gets here with a known code.
-    return usageError(longName(optopt) + " takes no value, but was given " +
-                      quotedForMessage(refused));
+    return usageError(longName(optopt, spelling) + " takes no value, but was given " +
+                      quotedForMessage(spelled(refused, spelling)));
   }
   return usageError("unknown option " +
                     quotedForMessage(std::string("-") + static_cast<char>(optopt)));
 }
 }  // namespace
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, OptionSpelling spelling) {
   // getopt_long reorders and keeps its place in globals: it gets a copy of its own, and starts
   // afresh (optind 0) every time.
   std::vector<std::string> copies = arguments;
@@ -249,18 +263,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case colourCode:
       case alarmCode:
       case timerCode:
-        if (std::optional<std::string> refused = takeValue(code, optarg, options)) {
+        if (std::optional<std::string> refused = takeValue(code, optarg, options, spelling)) {
           return usageError(std::move(*refused));
         }
         break;
       case ':':
-        return usageError(needsValue(optopt));
+        return usageError(needsValue(optopt, spelling));
       default:  // a flag, or '?'
         if (const FlagOption* flag = flagOf(code)) {
           options.*(flag->set) = true;
           break;
         }
-        return refusedOption(arguments, copies);
+        return refusedOption(arguments, copies, spelling);
     }
   }
   if (optind < argc) {
@@ -268,24 +282,23 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                       quotedForMessage(copies[static_cast<std::size_t>(optind)]));
   }
   if (options.window && options.terminal) {
-    return usageError("--window and --terminal cannot be used together");
+    return usedTogether(windowCode, terminalCode, spelling);
   }
   if (options.timer && options.stopwatch) {
-    return usageError("--timer and --stopwatch cannot be used together");
+    return usedTogether(timerCode, stopwatchCode, spelling);
   }
-  for (const auto& [given, name] :
-       {std::pair{options.terminal, "--terminal"}, std::pair{options.saver, "--saver"}}) {
+  for (const auto& [given, code] :
+       {std::pair{options.terminal, terminalCode}, std::pair{options.saver, saverCode}}) {
     if (options.root && given) {
-      return usageError(std::string("--root and ") + name + " cannot be used together");
+      return usedTogether(rootCode, code, spelling);
     }
   }
   // A screen saver is silent and ends by a key, or by its daemon: an alarm or a timer's tune could
   // neither sound nor be stopped there. (A stopwatch is silent.)
-  for (const auto& [given, name] :
-       {std::pair{options.root, "--root"}, std::pair{options.saver, "--saver"}}) {
+  for (const auto& [given, code] :
+       {std::pair{options.root, rootCode}, std::pair{options.saver, saverCode}}) {
     if ((options.alarm || options.timer) && given) {
-      return usageError(std::string(options.alarm ? "--alarm and " : "--timer and ") + name +
-                        " cannot be used together");
+      return usedTogether(options.alarm ? alarmCode : timerCode, code, spelling);
     }
   }
   return parsed;

@@ -50,11 +50,16 @@ inline constexpr std::string_view usageLine =
     "                  [--colour NAME] [--alarm HH:MM]\n"
     "                  [--timer DURATION | --stopwatch] [-h] [-V]";
 
+// How a refusal names the options: as the command line writes them ("--timer", "--date=yes"), or
+// as the web page's query parameters do, without the dashes ("timer", "date=yes").
+enum class OptionSpelling { commandLine, pageParameters };
+
 // Reads the arguments that follow the program's name, as getopt_long does: long options may be
 // shortened while they stay unambiguous, "--" ends the options, and the first of --help and
 // --version decides at once. The clock takes no operands. It sets only getopt_long's own
 // globals, afresh each time: the same arguments always give the same outcome.
-CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+CommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                             OptionSpelling spelling = OptionSpelling::commandLine);
 
 // What the face shows for these options.
 FaceOptions faceOptionsFor(const ClockOptions& options);

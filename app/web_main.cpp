@@ -1,7 +1,8 @@
 // The web page's entry: the same clock, on the web back end. The page starts it, and starts it
 // afresh after the clock has been left. Its options come from the page's address as arguments
-// (web/page.js): a value that cannot be used is named on a line under the picture, and the clock
-// runs without it.
+// (web/page.js), then, after "--", the names of the parameters the page does not know: a value
+// that cannot be used and a parameter that is none are named on a line under the picture, in the
+// page's own terms, and the clock runs without them.
 
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/clock_flow.h"
 #include "app/command_line.h"
 #include "app/option_values.h"
+#include "services/quoted.h"
 #include "services/speaker_clock.h"
 #include "services/text_console.h"
 #include "web/web_machine.h"
@@ -19,24 +21,29 @@ int main(int argc, char** argv) {
   const auto refuse = [&refused](const std::string& why) {
     refused += (refused.empty() ? "" : "; ") + why;
   };
+  constexpr OptionSpelling page = OptionSpelling::pageParameters;
   // Each option on its own, so that one bad value leaves the others be.
-  for (int i = 1; i < argc; ++i) {
-    const CommandLine alone = parseCommandLine({argv[i]});
+  int i = 1;
+  for (; i < argc && std::string(argv[i]) != "--"; ++i) {
+    const CommandLine alone = parseCommandLine({argv[i]}, page);
     if (alone.action == CommandAction::usageError) {
       refuse(alone.error);
     } else {
       usable.emplace_back(argv[i]);
     }
   }
+  for (++i; i < argc; ++i) {
+    refuse("unknown parameter " + quotedForMessage(argv[i]));
+  }
   // Options that are each usable may not be together (a timer and a stopwatch): the last is left
   // out until the rest are.
-  CommandLine command = parseCommandLine(usable);
+  CommandLine command = parseCommandLine(usable, page);
   if (command.action == CommandAction::usageError) {
     refuse(command.error);
   }
   while (command.action == CommandAction::usageError && !usable.empty()) {
     usable.pop_back();
-    command = parseCommandLine(usable);
+    command = parseCommandLine(usable, page);
   }
   ClockOptions options = command.action == CommandAction::run ? command.options : ClockOptions{};
 

@@ -152,17 +152,29 @@
   // The clock's options, from the page's address as a command line would give them:
   // index.html?24-hour&date&zone=Asia/Tokyo&colour=yellow&alarm=07:30, or ?timer=25m or
   // ?stopwatch. The clock itself says which values it cannot use. As on a command line, the
-  // last of an option given twice holds. A value's NUL (%00) would end the program's text of it
-  // early, and a value cut short could be a good one: it is passed as U+FFFD, which no good
-  // value holds.
-  const optionNames = ['24-hour', 'date', 'zone', 'colour', 'alarm', 'timer', 'stopwatch'];
+  // last of an option given twice holds. A NUL (%00) would end the program's text early, and a
+  // value cut short could be a good one: it is passed as U+FFFD, which no good value holds.
+  // The names of the parameters the page does not know (a typo) follow a "--", for the clock to
+  // name them too; those that sites add to follow their visitors are no concern of the clock's.
+  const optionNames = ['24-hour', 'date', 'zone', 'colour', 'color', 'alarm', 'timer',
+    'stopwatch'];
   const switches = new Set(['24-hour', 'date', 'stopwatch']);
+  const trackingNames = new Set(['fbclid', 'gclid', 'gclsrc', 'dclid', 'gbraid', 'wbraid',
+    'msclkid', 'yclid', 'twclid', 'ttclid', 'igshid', 'li_fat_id', 'mc_cid', 'mc_eid', '_ga',
+    '_gl', '_hsenc', '_hsmi', 'mkt_tok', 'oly_anon_id', 'oly_enc_id', 'rb_clickid', 's_cid',
+    'vero_id', 'wickedid']);
+  const tracking = (name) => name.toLowerCase().startsWith('utm_') ||
+    trackingNames.has(name.toLowerCase());
   function clockArguments() {
     const query = new URLSearchParams(window.location.search);
-    return optionNames.filter((name) => query.has(name)).map((name) => {
+    const options = optionNames.filter((name) => query.has(name)).map((name) => {
       const value = query.getAll(name).at(-1).replaceAll('\0', '\uFFFD');
       return switches.has(name) && value === '' ? `--${name}` : `--${name}=${value}`;
     });
+    const unknown = [...new Set(query.keys())]
+        .filter((name) => !optionNames.includes(name) && !tracking(name))
+        .map((name) => name.replaceAll('\0', '\uFFFD'));
+    return unknown.length > 0 ? [...options, '--', ...unknown] : options;
   }
 
   let running = null;  // the page side of the program that runs, if one does

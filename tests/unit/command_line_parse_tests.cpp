@@ -321,6 +321,29 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
   }
 }
 
+TEST(ParseCommandLine, ThePagesRefusalsNameItsParameters) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"--timer=0"},
+       "timer takes a duration from 1s to 99:59:59, such as 90s, 25m, 1h30m or 01:30:00, not '0'"},
+      {{"--alarm=25:00"}, "alarm takes a time from 00:00 to 23:59, not '25:00'"},
+      {{"--date=yes"}, "date takes no value, but was given 'date=yes'"},
+      {{"--24-hour=1"}, "24-hour takes no value, but was given '24-hour=1'"},
+      {{"--zone="}, "zone needs a time zone name, such as Asia/Tokyo"},
+      {{"--color="}, "colour needs a colour name"},
+      {{"--timer=5m", "--stopwatch"}, "timer and stopwatch cannot be used together"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandLine parsed = parseCommandLine(c.arguments, OptionSpelling::pageParameters);
+    EXPECT_EQ(parsed.action, CommandAction::usageError);
+    EXPECT_EQ(parsed.error, c.error);
+  }
+}
+
 TEST(FaceOptionsFor, TheCaptionSaysHowTheClockIsLeft) {
   struct Case {
     std::vector<std::string> arguments;
