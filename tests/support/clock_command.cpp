@@ -2,21 +2,43 @@
 
 #include <glob.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 
 #include "tests/support/programs.h"
 
+namespace {
+// The machine an ELF file is built for (its e_machine), read from its header; 0 when it is none.
+unsigned elfMachine(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::array<unsigned char, 20> header{};
+  if (!file.read(reinterpret_cast<char*>(header.data()), header.size()) || header[0] != 0x7f ||
+      header[1] != 'E' || header[2] != 'L' || header[3] != 'F') {
+    return 0;
+  }
+  // Byte 5 says the order of the header's bytes: 1 for little-endian.
+  return header[5] == 1 ? header[18] | (header[19] << 8U) : (header[18] << 8U) | header[19];
+}
+}  // namespace
+
 std::string fakeTimeLibrary() {
+  // A machine with other architectures' packages too (multiarch) has their copies of the library
+  // beside its own, which the clock could not load: only one for this machine is taken.
+  const unsigned ours = elfMachine("/proc/self/exe");
   for (const char* pattern :
        {"/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
         "/usr/local/lib/faketime/libfaketime.so.1"}) {
     glob_t found{};
-    if (glob(pattern, 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
-      std::string library = found.gl_pathv[0];
-      globfree(&found);
-      return library;
+    if (glob(pattern, 0, nullptr, &found) == 0) {
+      for (std::size_t i = 0; i < found.gl_pathc; ++i) {
+        if (elfMachine(found.gl_pathv[i]) == ours) {
+          std::string library = found.gl_pathv[i];
+          globfree(&found);
+          return library;
+        }
+      }
     }
     globfree(&found);
   }
