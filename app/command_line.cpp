@@ -33,7 +33,7 @@ enum OptionCode : int {
   worldCode,
 };
 
-constexpr std::array<option, 21> longOptions = {{
+constexpr std::array<option, 22> longOptions = {{
     {"mute", no_argument, nullptr, muteCode},
     {"window", no_argument, nullptr, windowCode},
     {"terminal", no_argument, nullptr, terminalCode},
@@ -43,6 +43,7 @@ constexpr std::array<option, 21> longOptions = {{
     {"date", no_argument, nullptr, dateCode},
     {"zone", required_argument, nullptr, zoneCode},
     {"colour", required_argument, nullptr, colourCode},
+    {"color", required_argument, nullptr, colourCode},  // as ls and grep spell it
     {"alarm", required_argument, nullptr, alarmCode},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -88,24 +89,35 @@ CommandLine usageError(std::string error) {
   return refused;
 }
 
-std::string needsValue(int code);
+// An argument as the spelling writes it: the page's parameters have no dashes.
+std::string spelled(std::string_view argument, OptionSpelling spelling) {
+  if (spelling == OptionSpelling::pageParameters && argument.starts_with("--")) {
+    argument.remove_prefix(2);
+  }
+  return std::string(argument);
+}
 
-std::string longName(int code) {
+std::string longName(int code, OptionSpelling spelling) {
   for (const option& known : longOptions) {
     if (known.name != nullptr && known.val == code) {
-      return std::string("--") + known.name;
+      return spelled(std::string("--") + known.name, spelling);
     }
   }
   return {};
 }
 
-std::string needsValue(int code) {
+std::string needsValue(int code, OptionSpelling spelling) {
   for (const NeededValue& needed : neededValues) {
     if (needed.code == code) {
-      return longName(code) + " needs " + std::string(needed.what);
+      return longName(code, spelling) + " needs " + std::string(needed.what);
     }
   }
-  return longName(code) + " needs a value";
+  return longName(code, spelling) + " needs a value";
+}
+
+CommandLine usedTogether(int first, int second, OptionSpelling spelling) {
+  return usageError(longName(first, spelling) + " and " + longName(second, spelling) +
+                    " cannot be used together");
 }
 
 // Why getopt_long refused a long option that is not a known one: no name starts that way, or
@@ -114,8 +126,12 @@ std::string unknownLongOption(const std::string& argument) {
   const std::string name = argument.substr(2, argument.find('=') - 2);
   std::string candidates;
   int matches = 0;
+  int lastCode = 0;
   for (const option& known : longOptions) {
-    if (known.name != nullptr && std::strncmp(known.name, name.c_str(), name.size()) == 0) {
+    // Of two spellings of one option (--colour, --color) only the first is named.
+    if (known.name != nullptr && known.val != lastCode &&
+        std::strncmp(known.name, name.c_str(), name.size()) == 0) {
+      lastCode = known.val;
       candidates += (matches == 0 ? "" : " or ") + std::string("--") + known.name;
       ++matches;
     }
@@ -132,14 +148,15 @@ std::string unknownLongOption(const std::string& argument) {
 // the arguments still points at "-root": there, and only where it stands as an option (not as
 // the value of one), it is taken for --root.
 std::optional<CommandLine> withRootWrittenLong(const std::vector<std::string>& arguments,
-                                               const std::vector<std::string>& copies) {
+                                               const std::vector<std::string>& copies,
+                                               OptionSpelling spelling) {
   const auto at = static_cast<std::size_t>(optind);
   if (optopt != 'r' || at >= copies.size() || copies[at] != "-root") {
     return std::nullopt;
   }
   std::vector<std::string> rewritten = arguments;
   rewritten[at - 1] = "--root";
-  return parseCommandLine(rewritten);
+  return parseCommandLine(rewritten, spelling);
 }
 
 // The options that only switch something on, and what each switches on.
@@ -168,30 +185,35 @@ const FlagOption* flagOf(int code) {
 
 // A --world's zone and label, after those given before it; the zone is looked for by the entry,
 // as --zone's is.
-std::optional<std::string> takeWorldClock(const char* value, ClockOptions& options) {
+std::optional<std::string> takeWorldClock(const char* value, ClockOptions& options,
+                                          OptionSpelling spelling) {
   if (options.worldClocks.size() == mostWorldClocks) {
-    return "--world is taken at most " + std::to_string(mostWorldClocks) +
+    return longName(worldCode, spelling) + " is taken at most " + std::to_string(mostWorldClocks) +
            " times: the face has room for that many lines";
   }
   if (const std::optional<WorldClock> world = worldClockOf(value)) {
     options.worldClocks.push_back(*world);
     return std::nullopt;
   }
-  return "--world takes AREA/CITY or AREA/CITY=LABEL, not " + quotedForMessage(value);
+  return longName(worldCode, spelling) + " takes AREA/CITY or AREA/CITY=LABEL, not " +
+         quotedForMessage(value);
 }
 
 // Takes the value of an option that has one; the one-line reason when it is refused.
-std::optional<std::string> takeValue(int code, const char* value, ClockOptions& options) {
+std::optional<std::string> takeValue(int code, const char* value, ClockOptions& options,
+                                     OptionSpelling spelling) {
   if (*value == '\0') {
-    return needsValue(code);
+    return needsValue(code, spelling);
   }
   switch (code) {
     case fontCode:
       options.fontPath = value;
+      options.fontsGiven.emplace_back(value);
       return std::nullopt;
     case zoneCode:
       // Looked for in the zone database by the entry, which knows where that is.
       options.zone = value;
+      options.zonesGiven.emplace_back(value);
       return std::nullopt;
     case colourCode:
       if (const std::optional<int> colour = colourNamed(value)) {
@@ -205,37 +227,38 @@ std::optional<std::string> takeValue(int code, const char* value, ClockOptions& 
         options.alarm = *alarm;
         return std::nullopt;
       }
-      return "--alarm takes a time from 00:00 to 23:59, not " + quotedForMessage(value);
+      return longName(code, spelling) + " takes a time from 00:00 to 23:59, not " +
+             quotedForMessage(value);
     case timerCode:
       if (const std::optional<std::chrono::seconds> length = timerLengthOf(value)) {
         options.timer = *length;
         return std::nullopt;
       }
-      return "--timer takes a duration from 1s to 99:59:59, such as 90s, 25m, 1h30m or 01:30:00, "
-             "not " +
+      return longName(code, spelling) +
+             " takes a duration from 1s to 99:59:59, such as 90s, 25m, 1h30m or 01:30:00, not " +
              quotedForMessage(value);
     case quietHoursCode:
       if (const std::optional<QuietHours> quiet = quietHoursOf(value)) {
         options.quietHours = *quiet;
         return std::nullopt;
       }
-      return "--quiet-hours takes two different times from 00:00 to 23:59, such as 22:00-07:00, "
-             "not " +
+      return longName(code, spelling) +
+             " takes two different times from 00:00 to 23:59, such as 22:00-07:00, not " +
              quotedForMessage(value);
     case configCode:
       options.configPath = value;
       return std::nullopt;
     case worldCode:
-      return takeWorldClock(value, options);
+      return takeWorldClock(value, options, spelling);
     default:
-      return needsValue(code);
+      return needsValue(code, spelling);
   }
 }
 
 // Why getopt_long refused the argument it had just read.
 CommandLine refusedOption(const std::vector<std::string>& arguments,
-                          const std::vector<std::string>& copies) {
-  if (std::optional<CommandLine> root = withRootWrittenLong(arguments, copies)) {
+                          const std::vector<std::string>& copies, OptionSpelling spelling) {
+  if (std::optional<CommandLine> root = withRootWrittenLong(arguments, copies, spelling)) {
     return *root;
   }
   const std::string& refused = copies[static_cast<std::size_t>(optind - 1)];
@@ -244,15 +267,15 @@ CommandLine refusedOption(const std::vector<std::string>& arguments,
   }
   if (optopt >= muteCode || optopt == 'h' || optopt == 'V') {
     // Only a long option written with "=" gets here with a known code.
-    return usageError(longName(optopt) + " takes no value, but was given " +
-                      quotedForMessage(refused));
+    return usageError(longName(optopt, spelling) + " takes no value, but was given " +
+                      quotedForMessage(spelled(refused, spelling)));
   }
   return usageError("unknown option " +
                     quotedForMessage(std::string("-") + static_cast<char>(optopt)));
 }
 }  // namespace
 
-CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
+CommandLine parseCommandLine(const std::vector<std::string>& arguments, OptionSpelling spelling) {
   // getopt_long reorders and keeps its place in globals: it gets a copy of its own, and starts
   // afresh (optind 0) every time.
   std::vector<std::string> copies = arguments;
@@ -288,18 +311,18 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
       case quietHoursCode:
       case configCode:
       case worldCode:
-        if (std::optional<std::string> refused = takeValue(code, optarg, options)) {
+        if (std::optional<std::string> refused = takeValue(code, optarg, options, spelling)) {
           return usageError(std::move(*refused));
         }
         break;
       case ':':
-        return usageError(needsValue(optopt));
+        return usageError(needsValue(optopt, spelling));
       default:  // a flag, or '?'
         if (const FlagOption* flag = flagOf(code)) {
           options.*(flag->set) = true;
           break;
         }
-        return refusedOption(arguments, copies);
+        return refusedOption(arguments, copies, spelling);
     }
   }
   if (optind < argc) {
@@ -307,27 +330,26 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments) {
                       quotedForMessage(copies[static_cast<std::size_t>(optind)]));
   }
   if (options.window && options.terminal) {
-    return usageError("--window and --terminal cannot be used together");
+    return usedTogether(windowCode, terminalCode, spelling);
   }
   if (!options.configPath.empty() && options.noConfig) {
-    return usageError("--config and --no-config cannot be used together");
+    return usedTogether(configCode, noConfigCode, spelling);
   }
   if (options.timer && options.stopwatch) {
-    return usageError("--timer and --stopwatch cannot be used together");
+    return usedTogether(timerCode, stopwatchCode, spelling);
   }
-  for (const auto& [given, name] :
-       {std::pair{options.terminal, "--terminal"}, std::pair{options.saver, "--saver"}}) {
+  for (const auto& [given, code] :
+       {std::pair{options.terminal, terminalCode}, std::pair{options.saver, saverCode}}) {
     if (options.root && given) {
-      return usageError(std::string("--root and ") + name + " cannot be used together");
+      return usedTogether(rootCode, code, spelling);
     }
   }
   // A screen saver is silent and ends by a key, or by its daemon: an alarm or a timer's tune could
   // neither sound nor be stopped there. (A stopwatch is silent.)
-  for (const auto& [given, name] :
-       {std::pair{options.root, "--root"}, std::pair{options.saver, "--saver"}}) {
+  for (const auto& [given, code] :
+       {std::pair{options.root, rootCode}, std::pair{options.saver, saverCode}}) {
     if ((options.alarm || options.timer) && given) {
-      return usageError(std::string(options.alarm ? "--alarm and " : "--timer and ") + name +
-                        " cannot be used together");
+      return usedTogether(options.alarm ? alarmCode : timerCode, code, spelling);
     }
   }
   return parsed;
@@ -356,6 +378,9 @@ FaceOptions faceOptionsFor(const ClockOptions& options) {
   face.alarm = options.alarm;
   face.quietHours = options.quietHours;
   face.worldClocks = options.worldClocks;
+  face.exitWay = options.root    ? ExitWay::byDaemon
+                 : options.saver ? ExitWay::anyKey
+                                 : ExitWay::escKey;
   if (options.timer) {
     face.count = CountMode::timer;
     face.timerLength = *options.timer;

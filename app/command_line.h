@@ -35,6 +35,10 @@ struct ClockOptions {
   bool noConfig = false;   // --no-config: no config file at all
   // --world ZONE[=LABEL], at most mostWorldClocks times: a line each with that zone's time.
   std::vector<WorldClock> worldClocks;
+  // Every value given to --zone and to --font, in order; the last holds (`zone`, `fontPath`).
+  // The entry looks each one up, so that a bad one is refused wherever it stands.
+  std::vector<std::string> zonesGiven;
+  std::vector<std::string> fontsGiven;
 };
 
 enum class CommandAction { run, help, version, usageError };
@@ -54,11 +58,16 @@ inline constexpr std::string_view usageLine =
     "                  [--timer DURATION | --stopwatch] [--quiet-hours HH:MM-HH:MM]\n"
     "                  [--config FILE | --no-config] [-h] [-V]";
 
+// How a refusal names the options: as the command line writes them ("--timer", "--date=yes"), or
+// as the web page's query parameters do, without the dashes ("timer", "date=yes").
+enum class OptionSpelling { commandLine, pageParameters };
+
 // Reads the arguments that follow the program's name, as getopt_long does: long options may be
 // shortened while they stay unambiguous, "--" ends the options, and the first of --help and
 // --version decides at once. The clock takes no operands. It sets only getopt_long's own
 // globals, afresh each time: the same arguments always give the same outcome.
-CommandLine parseCommandLine(const std::vector<std::string>& arguments);
+CommandLine parseCommandLine(const std::vector<std::string>& arguments,
+                             OptionSpelling spelling = OptionSpelling::commandLine);
 
 // How a config file may name an option: by its whole long name, without the dashes. Not every
 // option is one to keep there: --help, --version and --config ask for something once, and a

@@ -10,11 +10,12 @@ namespace {
 // The colour names for the help, as lines under the option's description.
 std::string colourLines() {
   constexpr std::string_view indent = "                   ";
+  constexpr std::size_t maxWidth = 79;  // the help fits an 80-column terminal without wrapping
   std::string lines;
   std::string line(indent);
   for (const ColourName& colour : colourNames) {
     const std::string item = std::string(colour.name) + (&colour == &colourNames.back() ? "" : ",");
-    if (line.size() > indent.size() && line.size() + 1 + item.size() > 80) {
+    if (line.size() > indent.size() && line.size() + 1 + item.size() > maxWidth) {
       lines += line + "\n";
       line = indent;
     }
@@ -28,8 +29,8 @@ std::string helpText() {
   return std::string(usageLine) +
          "\n"
          "\n"
-         "A full-screen digital clock: the time in big block digits, a seconds bar that grows\n"
-         "by a block a second, and a chime at the top of every hour.\n"
+         "A full-screen digital clock: the time in big block digits, a seconds bar that\n"
+         "grows by a block a second, and a chime at the top of every hour.\n"
          "\n"
          "Options:\n"
          "  --mute           no chime and no tones (an alarm or a timer still rings)\n"
@@ -38,8 +39,8 @@ std::string helpText() {
          "  --fullscreen     start the window filling the screen\n"
          "  --font FILE      draw the window's text with this 8x16 console font (PSF,\n"
          "                   may be gzipped)\n"
-         "  --saver          a screen saver: silent, and any key ends the clock at once (for\n"
-         "                   tmux's lock-command, say)\n"
+         "  --saver          a screen saver: silent, and any key ends the clock at once\n"
+         "                   (for tmux's lock-command, say)\n"
          "  --root, -root    an X screensaver: silent, drawn into the window the daemon\n"
          "                   names (XSCREENSAVER_WINDOW), else the root window, moving a\n"
          "                   little each minute\n"
@@ -52,13 +53,13 @@ std::string helpText() {
          "                   where that is not the face's, after LABEL (by default the\n"
          "                   city, as in New York); up to four times, one line each\n"
          "  --colour NAME    the big digits in another of the 16 colours, light-cyan\n"
-         "                   unless asked:\n" +
+         "                   unless asked (--color and gray are taken too):\n" +
          colourLines() +
          "  --alarm HH:MM    ring a tune each day at that time (24-hour), for a minute or\n"
          "                   until a key\n"
          "  --timer DURATION the big digits count down from DURATION (90s, 25m, 1h30m,\n"
-         "                   1h30m15s or 01:30:00; below 100 hours), then the alarm's tune\n"
-         "                   rings, for a minute or until a key\n"
+         "                   1h30m15s or 01:30:00; below 100 hours), then the alarm's\n"
+         "                   tune rings, for a minute or until a key\n"
          "  --stopwatch      the big digits count up from 00:00:00\n"
          "  --quiet-hours HH:MM-HH:MM\n"
          "                   no hourly chime from the first time up to the second, as in\n"
@@ -70,7 +71,7 @@ std::string helpText() {
          "Long options may be shortened while they stay unambiguous; -- ends the options.\n"
          "\n"
          "Keys:\n"
-         "  Esc            asks \"Are you sure?\": then Y leaves the clock, N goes back to it\n"
+         "  Esc            asks \"Are you sure?\": then Y leaves, N goes back to the clock\n"
          "  Space          with --timer or --stopwatch, pauses the count or resumes it\n"
          "  R              with --timer or --stopwatch, starts the count again\n"
          "  any key        while the alarm or the timer rings, stops it (and does nothing\n"
@@ -84,13 +85,13 @@ std::string helpText() {
          "  LC_TIME, LANG    the language of the date\n"
          "  TZDIR            where the zone database is, instead of /usr/share/zoneinfo\n"
          "  TERM             the terminal's type; the clock needs one that is not dumb\n"
-         "  NO_COLOR         when set and not empty, the terminal shows the face without colour\n"
+         "  NO_COLOR         when not empty, the terminal shows the face without colour\n"
          "  DISPLAY, WAYLAND_DISPLAY\n"
          "                   the display a window opens on\n"
-         "  SDL_AUDIODRIVER  the sound system to play through (pipewire, pulseaudio, alsa, ...)\n"
+         "  SDL_AUDIODRIVER  the sound system to use (pipewire, pulseaudio, alsa, ...)\n"
          "  XSCREENSAVER_WINDOW\n"
-         "                   with --root, the window to draw into (decimal, or hexadecimal\n"
-         "                   after 0x)\n"
+         "                   with --root, the window to draw into (decimal, or\n"
+         "                   hexadecimal after 0x)\n"
          "\n"
          "Files:\n"
          "  $XDG_CONFIG_HOME/blockclock/config (else ~/.config/blockclock/config), else\n"

@@ -153,11 +153,9 @@ int main(int argc, char** argv) {
   }
 
   // The zones are settled before anything reads the time; a name is looked for only once it is
-  // one of the database's form, and once only. The world clock's are read when first shown.
-  std::vector<std::string> zones;
-  if (!command.options.zone.empty()) {
-    zones.push_back(command.options.zone);
-  }
+  // one of the database's form. Every zone given must be known, though only the last holds; the
+  // world clock's are read when first shown.
+  std::vector<std::string> zones = command.options.zonesGiven;
   for (const WorldClock& world : command.options.worldClocks) {
     zones.push_back(world.zone);
   }
@@ -175,14 +173,14 @@ int main(int argc, char** argv) {
   // The date's words; the terminal takes the rest of the locale when it starts.
   std::setlocale(LC_TIME, "");
 
-  // A font that cannot be used is said before anything opens.
+  // A font that cannot be used is said before anything opens, wherever it stands; the last holds.
   WindowOptions window;
   window.fullscreen = command.options.fullscreen && !command.options.root;
   window.screensaver = command.options.root;
   window.isScreenSaver = command.options.saver;
   std::string error;
-  if (!command.options.fontPath.empty()) {
-    const std::optional<CellGlyphs> glyphs = loadCellGlyphs(command.options.fontPath, error);
+  for (const std::string& fontPath : command.options.fontsGiven) {
+    const std::optional<CellGlyphs> glyphs = loadCellGlyphs(fontPath, error);
     if (!glyphs) {
       std::fprintf(stderr, "blockclock: %s\n", error.c_str());
       return 1;

@@ -77,11 +77,16 @@ std::string colourList() {
 }
 
 std::optional<int> colourNamed(std::string_view name) {
+  std::string lower;
+  for (const char c : name) {
+    lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  // Gray is as good as grey: light-gray, dark-gray.
+  if (const std::size_t gray = lower.find("gray"); gray != std::string::npos) {
+    lower.replace(gray, 4, "grey");
+  }
   for (const ColourName& colour : colourNames) {
-    if (name.size() == colour.name.size() &&
-        std::equal(name.begin(), name.end(), colour.name.begin(), [](char a, char b) {
-          return std::tolower(static_cast<unsigned char>(a)) == b;
-        })) {
+    if (lower == colour.name) {
       return colour.colour;
     }
   }

@@ -35,7 +35,7 @@ inline constexpr std::array<ColourName, 16> colourNames = {{
     {"white", 15},
 }};
 
-// A colour by its name, in any case; nothing for a name that is none of them.
+// A colour by its name, in any case, gray or grey; nothing for a name that is none of them.
 std::optional<int> colourNamed(std::string_view name);
 
 // The colours' names, one after another, for a message.

@@ -1,7 +1,8 @@
 // The web page's entry: the same clock, on the web back end. The page starts it, and starts it
 // afresh after the clock has been left. Its options come from the page's address as arguments
-// (web/page.js): a value that cannot be used is named on a line under the picture, and the clock
-// runs without it.
+// (web/page.js), then, after "--", the names of the parameters the page does not know: a value
+// that cannot be used and a parameter that is none are named on a line under the picture, in the
+// page's own terms, and the clock runs without them.
 
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/clock_flow.h"
 #include "app/command_line.h"
 #include "app/option_values.h"
+#include "services/quoted.h"
 #include "services/speaker_clock.h"
 #include "services/text_console.h"
 #include "web/web_machine.h"
@@ -21,12 +23,14 @@ int main(int argc, char** argv) {
   };
   TextConsole console;
   WebMachine machine(console);
+  constexpr OptionSpelling page = OptionSpelling::pageParameters;
   // Each option on its own, so that one bad value leaves the others be; then with those before
   // it, which it may not go with (a stopwatch after a timer, a fifth world clock): then it is
   // left out. A world clock's zone is looked for at once, so that one the browser lacks takes
-  // no line from the others.
-  for (int i = 1; i < argc; ++i) {
-    const CommandLine alone = parseCommandLine({argv[i]});
+  // no line from the others. What follows "--" are the parameters the page does not know.
+  int i = 1;
+  for (; i < argc && std::string(argv[i]) != "--"; ++i) {
+    const CommandLine alone = parseCommandLine({argv[i]}, page);
     if (alone.action == CommandAction::usageError) {
       refuse(alone.error);
       continue;
@@ -38,13 +42,16 @@ int main(int argc, char** argv) {
       continue;
     }
     usable.emplace_back(argv[i]);
-    const CommandLine together = parseCommandLine(usable);
+    const CommandLine together = parseCommandLine(usable, page);
     if (together.action == CommandAction::usageError) {
       refuse(together.error);
       usable.pop_back();
     }
   }
-  const CommandLine command = parseCommandLine(usable);
+  for (++i; i < argc; ++i) {
+    refuse("unknown parameter " + quotedForMessage(argv[i]));
+  }
+  const CommandLine command = parseCommandLine(usable, page);
   ClockOptions options = command.action == CommandAction::run ? command.options : ClockOptions{};
 
   if (!options.zone.empty() &&
@@ -55,7 +62,10 @@ int main(int argc, char** argv) {
   if (!refused.empty()) {
     machine.sayRefusedOptions("Left out: " + refused + ".");
   }
-  const FaceOptions face = faceOptionsFor(options);
+  FaceOptions face = faceOptionsFor(options);
+  if (machine.touchScreen()) {
+    face.exitWay = ExitWay::tap;
+  }
   machine.tapDigitsForTheCount(face.count != CountMode::none);
   SpeakerClock clock(machine, console);
   runClock(console, clock, face);

@@ -38,6 +38,11 @@ struct WorldClock {
 // The world clock's lines that the face has room for.
 inline constexpr std::size_t mostWorldClocks = 4;
 
+// How the clock is left, which the caption under the digits says: Esc asks the question ("Press
+// Esc to exit", the default face's); any key ends a screen saver at once; on a touch screen a tap
+// asks; a screensaver daemon's hack is ended by the daemon alone, and has no caption.
+enum class ExitWay { escKey, anyKey, tap, byDaemon };
+
 // What the face is asked to show beyond the default face, which the default value gives, cell for
 // cell. The entry makes it once from the command line (or the page's address).
 struct FaceOptions {
@@ -51,4 +56,5 @@ struct FaceOptions {
   std::optional<QuietHours> quietHours;  // no chime in them; an alarm and a timer still ring
   // A line each below the rule under the big digits, in this order; at most mostWorldClocks.
   std::vector<WorldClock> worldClocks;
+  ExitWay exitWay = ExitWay::escKey;
 };

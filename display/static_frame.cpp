@@ -51,9 +51,23 @@ struct FrameElement {
   std::string_view text{};
 };
 
+// The caption under the digits, before the rest of the frame, for each way out.
+struct ExitCaption {
+  ExitWay way;
+  std::string_view text;
+};
+constexpr std::array<ExitCaption, 4> exitCaptions = {{
+    {ExitWay::escKey, "Press Esc to exit"},
+    {ExitWay::anyKey, "Press any key to exit"},
+    {ExitWay::tap, "Tap to exit"},
+    {ExitWay::byDaemon, ""},
+}};
+constexpr int captionRow = 19;
+constexpr int captionColumn = 2;
+constexpr int captionColour = 1;
+
 // Every text is written with a line end; the brown bar goes before the side bars.
-constexpr std::array<FrameElement, 9> frameElements = {{
-    {19, 2, 1, "Press Esc to exit"},
+constexpr std::array<FrameElement, 8> frameElements = {{
     {5, 22, 1, textOf(contactText)},
     {18, 1, 2, textOf(rule)},
     {28, 1, 2, textOf(rule)},
@@ -70,6 +84,13 @@ constexpr int colonColour = 10;
 }  // namespace
 
 void drawStaticFrame(TextConsole& console, const FaceOptions& face) {
+  for (const ExitCaption& caption : exitCaptions) {
+    if (caption.way == face.exitWay) {
+      console.moveCursor(captionRow, captionColumn);
+      console.setColour(captionColour);
+      console.writeLine(caption.text);
+    }
+  }
   for (const FrameElement& element : frameElements) {
     console.moveCursor(element.row, element.column);
     console.setColour(element.colour);

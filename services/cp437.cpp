@@ -110,18 +110,13 @@ bool invisibleMark(char32_t character) {
 }
 }  // namespace
 
-std::string cp437TextOfUtf8(std::string_view utf8) {
+std::optional<std::string> cp437TextOfUtf8(std::string_view utf8) {
   std::string text;
   Utf8Reader reader;
   for (const char c : utf8) {
-    const auto byte = static_cast<unsigned char>(c);
-    Utf8Reader::Step step = reader.take(byte);
-    if (step == Utf8Reader::Step::cutShort) {
-      text += '?';
-      step = reader.take(byte);
-    }
-    if (step == Utf8Reader::Step::refused) {
-      text += '?';
+    const Utf8Reader::Step step = reader.take(static_cast<unsigned char>(c));
+    if (step == Utf8Reader::Step::cutShort || step == Utf8Reader::Step::refused) {
+      return std::nullopt;
     }
     if (step != Utf8Reader::Step::character) {
       continue;
@@ -135,11 +130,14 @@ std::string cp437TextOfUtf8(std::string_view utf8) {
       continue;
     }
     const std::optional<std::uint8_t> code = typedCp437(character);
-    text += code ? charOf(*code) : '?';
+    if (!code) {
+      return std::nullopt;
+    }
+    text += charOf(*code);
   }
   // A character the text ends in the middle of.
   if (reader.take(0x20) == Utf8Reader::Step::cutShort) {
-    text += '?';
+    return std::nullopt;
   }
   return text;
 }

@@ -36,11 +36,12 @@ std::optional<std::uint8_t> typedCp437(char32_t character);
 // is dropped.
 std::vector<std::uint8_t> typedCp437Codes(std::string_view utf8);
 
-// UTF-8 text (a date in the user's language, say) as the console writes it: each character as its
-// code, a '?' for a character the code page lacks or keeps only among the control codes, and for
-// each byte that is not well formed. The other widths of blank are blanks; the invisible marks
-// that only steer how text runs (U+200B to U+200F, U+2060, U+FEFF, U+061C) are left out.
-std::string cp437TextOfUtf8(std::string_view utf8);
+// UTF-8 text (a date in the user's language, say) as the console writes it, each character as its
+// code; nothing when the code page lacks one of its characters or keeps it only among the control
+// codes, or when the text is not well formed, since a '?' in its place would show a wrong word.
+// The other widths of blank are blanks; the invisible marks that only steer how text runs
+// (U+200B to U+200F, U+2060, U+FEFF, U+061C) are left out.
+std::optional<std::string> cp437TextOfUtf8(std::string_view utf8);
 
 // Appends the UTF-8 encoding of a character.
 void appendUtf8(std::string& out, char32_t character);

@@ -1,8 +1,12 @@
 #include "services/speaker_clock.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "services/cp437.h"
 #include "services/fatal.h"
@@ -135,7 +139,14 @@ std::optional<LocalReading> SpeakerClock::readZoneTime(const std::string& zone,
 }
 
 std::string SpeakerClock::dateText(const LocalDate& date, DateForm form) {
-  return cp437TextOfUtf8(machine_.dateText(date, form));
+  if (std::optional<std::string> text = cp437TextOfUtf8(machine_.dateText(date, form))) {
+    return *std::move(text);
+  }
+  // Words the face cannot spell (Cyrillic, Greek, Japanese) become the date in numbers, which
+  // every language reads, rather than a word with a '?' for each letter.
+  std::array<char, 32> numbers{};
+  std::snprintf(numbers.data(), numbers.size(), "%04d-%02d-%02d", date.year, date.month, date.day);
+  return numbers.data();
 }
 
 void SpeakerClock::endProgram() {

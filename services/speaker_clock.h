@@ -52,8 +52,8 @@ class SpeakerClock {
   // The time and the date in another zone at the instant of a reading, by that zone's own rules;
   // nothing when the machine knows no such zone.
   std::optional<LocalReading> readZoneTime(const std::string& zone, std::chrono::sys_seconds at);
-  // A date in the words of the user's language, in code page 437: '?' stands for what the code
-  // page lacks.
+  // A date in the words of the user's language, in code page 437; in numbers (2027-01-03) where
+  // the words have a letter the code page lacks.
   std::string dateText(const LocalDate& date, DateForm form);
   // The steady clock, on which every wait and sound is measured.
   Machine::Instant now() { return machine_.now(); }

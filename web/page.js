@@ -90,6 +90,7 @@
     };
     return {
       hidden: () => document.hidden,
+      touchScreen: () => touchScreen.matches,
       show(heap, pointer, x, y, width, height) {
         if (dropped) {
           return;
@@ -181,13 +182,22 @@
   // index.html?24-hour&date&zone=Asia/Tokyo&colour=yellow&alarm=07:30, or ?timer=25m or
   // ?stopwatch, and ?quiet-hours=22:00-07:00; kept from the last address that gave any, or set
   // in the settings view (web/page_settings.js). The clock itself says which values it cannot
-  // use. As on a command line, the last of an option given twice holds. A value's NUL (%00)
-  // would end the program's text of it early, and a value cut short could be a good one: it is
-  // passed as U+FFFD, which no good value holds. The world clock's zones come as a list, each a
-  // --world of its own, in order: ?world=America/New_York,Asia/Tokyo=Office.
-  const optionNames = ['24-hour', 'date', 'zone', 'colour', 'alarm', 'timer', 'stopwatch',
-    'quiet-hours', 'world'];
+  // use. As on a command line, the last of an option given twice holds. A NUL (%00) would end the
+  // program's text early, and a value cut short could be a good one: it is passed as U+FFFD,
+  // which no good value holds. The world clock's zones come as a list, each a --world of its own,
+  // in order: ?world=America/New_York,Asia/Tokyo=Office. The names of the parameters of the
+  // address that the page does not know (a typo) follow a "--", for the clock to name them too;
+  // those that sites add to follow their visitors are no concern of the clock's.
+  const optionNames = ['24-hour', 'date', 'zone', 'colour', 'color', 'alarm', 'timer',
+    'stopwatch', 'quiet-hours', 'world'];
+  const pageNames = ['default'];  // the page's own: it forgets the kept options
   const switches = new Set(['24-hour', 'date', 'stopwatch']);
+  const trackingNames = new Set(['fbclid', 'gclid', 'gclsrc', 'dclid', 'gbraid', 'wbraid',
+    'msclkid', 'yclid', 'twclid', 'ttclid', 'igshid', 'li_fat_id', 'mc_cid', 'mc_eid', '_ga',
+    '_gl', '_hsenc', '_hsmi', 'mkt_tok', 'oly_anon_id', 'oly_enc_id', 'rb_clickid', 's_cid',
+    'vero_id', 'wickedid']);
+  const tracking = (name) => name.toLowerCase().startsWith('utm_') ||
+    trackingNames.has(name.toLowerCase());
   const keptOptions = makeKeptOptions(optionNames);
   let options = keptOptions.starting();
   function clockArguments() {
@@ -198,7 +208,13 @@
       return switches.has(name) && value === '' ? `--${name}` : `--${name}=${value}`;
     });
     const worlds = options.getAll('world').flatMap((list) => list.split(','));
-    return arguments_.concat(worlds.map((world) => `--world=${withoutNul(world)}`));
+    const given = arguments_.concat(worlds.map((world) => `--world=${withoutNul(world)}`));
+    const address = new URLSearchParams(window.location.search);
+    const unknown = [...new Set(address.keys())]
+        .filter((name) => !optionNames.includes(name) && !pageNames.includes(name) &&
+          !tracking(name))
+        .map(withoutNul);
+    return unknown.length > 0 ? [...given, '--', ...unknown] : given;
   }
 
   let running = null;  // the page side of the program that runs, if one does

@@ -86,6 +86,7 @@ EM_JS(void, pageRefusedOptions, (const char* text), {
   Module.page.refusedOptions(UTF8ToString(text));
 })
 EM_JS(int, pageHidden, (), { return Module.page.hidden() ? 1 : 0; })
+EM_JS(int, pageTouchScreen, (), { return Module.page.touchScreen() ? 1 : 0; })
 EM_JS(void, pageShow, (const std::uint32_t* pixels, int x, int y, int width, int height), {
   Module.page.show(HEAPU8, pixels, x, y, width, height);
 })
@@ -204,6 +205,8 @@ bool WebMachine::useZone(const std::string& name) {
 }
 
 void WebMachine::sayRefusedOptions(const std::string& text) { pageRefusedOptions(text.c_str()); }
+
+bool WebMachine::touchScreen() { return pageTouchScreen() != 0; }
 
 void WebMachine::present() {
   if (pageHidden() != 0) {

@@ -38,6 +38,9 @@ class WebMachine : public Machine {
   bool useZone(const std::string& name);
   // Shows the line under the picture that says which of the page's options were left out.
   void sayRefusedOptions(const std::string& text);
+  // Whether the page is used with a finger rather than a mouse (a phone's, a tablet's), where a
+  // tap, not Esc, asks the question.
+  bool touchScreen();
   // With a count on the face, a tap on the big digits pauses it or lets it go (web/web_taps.h).
   void tapDigitsForTheCount(bool counting) { counting_ = counting; }
 

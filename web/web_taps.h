@@ -5,7 +5,8 @@
 #include "services/text_console.h"
 
 // A tap on the page, as the key a keyboard would have given for it. While the exit question
-// shows, a tap on its "Yes" is "y" and a tap anywhere else "n"; at any other time a tap is Esc,
+// shows, a tap on or around its "Yes" (a finger's target, as large on a phone as on "No") is "y"
+// and a tap anywhere else "n"; at any other time a tap is Esc,
 // which asks the question (and, like any key, cuts a pause short), except that with a count on
 // the face (`counting`) a tap on the big digits' rows is Space, which pauses the count or lets it
 // go on. Which of these it is follows from what the console shows, so the logic never learns of

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,6 +117,12 @@ ProgramRun runInTerminal(const MessageCase& c) {
 
 TEST(ClockMessages, ArgumentsAndConditionsToStatusAndOutput) {
   const std::string notAFont = std::string(BLOCKCLOCK_TEST_DATA) + "/faces/000000.txt";
+  // A zone database whose Asia/Tokyo is the header of the real one and no more.
+  const ScratchFile zones("zones");
+  const std::string cutZone = "mkdir -p " + shellQuote(zones.path() + "/Asia") +
+                              " && head -c 60 /usr/share/zoneinfo/Asia/Tokyo >" +
+                              shellQuote(zones.path() + "/Asia/Tokyo") +
+                              " && TZDIR=" + shellQuote(zones.path());
   const std::vector<MessageCase> cases = {
       {"help", Place::pipes, "$CLOCK --help", 0, helpStart, ""},
       {"help, short", Place::pipes, "$CLOCK -h", 0, helpStart, ""},
@@ -186,7 +193,22 @@ TEST(ClockMessages, ArgumentsAndConditionsToStatusAndOutput) {
       {"a zone database of one's own", Place::pipes, "TZDIR=/nonexistent $CLOCK --zone Asia/Tokyo",
        2, "",
        "blockclock: unknown time zone 'Asia/Tokyo' (the names are those under /nonexistent)\n"},
-      // A known zone passes, and the clock goes on to look for its terminal.
+      {"a zone file cut short", Place::pipes, cutZone + " $CLOCK --zone Asia/Tokyo", 2, "",
+       "blockclock: unknown time zone 'Asia/Tokyo' (the names are those under " + zones.path() +
+           ")\n"},
+      // Every value is looked at, not only the one that holds.
+      {"an unknown zone before a known one", Place::pipes,
+       "$CLOCK --zone Nowhere/Land --zone Asia/Tokyo", 2, "",
+       "blockclock: unknown time zone 'Nowhere/Land' (the names are those under "
+       "/usr/share/zoneinfo)\n"},
+      {"a zone that climbs out before a known one", Place::pipes,
+       "$CLOCK --zone=../../etc/passwd --zone Asia/Tokyo --zone UTC", 2, "",
+       "blockclock: unknown time zone '../../etc/passwd' (the names are those under "
+       "/usr/share/zoneinfo)\n"},
+      // A known zone passes, and the clock goes on to look for its terminal; so does a colour
+      // spelled as ls and grep spell it.
+      {"--color and gray", Place::pipes, "$CLOCK --mute --color light-gray", 1, "",
+       "blockclock: standard input and output must be a terminal\n"},
       {"a known zone", Place::pipes, "$CLOCK --mute --zone Asia/Tokyo", 1, "",
        "blockclock: standard input and output must be a terminal\n"},
       // A world clock's zones are looked for as --zone's, each before anything opens; four at
@@ -211,6 +233,9 @@ TEST(ClockMessages, ArgumentsAndConditionsToStatusAndOutput) {
       // that is not what it says.
       {"--font with a missing file", Place::pipes,
        "$CLOCK --window --mute --font /nonexistent/vga.psf", 1, "",
+       "blockclock: cannot open '/nonexistent/vga.psf': No such file or directory\n"},
+      {"--font with a missing file before another", Place::pipes,
+       "$CLOCK --window --mute --font /nonexistent/vga.psf --font " + shellQuote(notAFont), 1, "",
        "blockclock: cannot open '/nonexistent/vga.psf': No such file or directory\n"},
       {"--font with a file that is no font", Place::pipes,
        "$CLOCK --window --mute --font " + shellQuote(notAFont), 1, "",
@@ -323,6 +348,21 @@ TEST(ClockCommandLine, HelpNamesEveryOptionKeyVariableAndStatus) {
                             "needs 80x30 for the full face and works from 80x22"}) {
     EXPECT_NE(run.out.find(named), std::string::npos) << "the help does not name " << named;
   }
+}
+
+TEST(ClockCommandLine, EveryLineOfTheHelpFitsAnEightyColumnTerminal) {
+  const ProgramRun run = runProgram({binary, "--help"});
+  ASSERT_EQ(run.status, 0);
+  std::istringstream lines(run.out);
+  int number = 0;
+  for (std::string line; std::getline(lines, line);) {
+    ++number;
+    // The help is ASCII: a byte is a column. The 80th would leave the cursor at the edge, where
+    // some terminals wrap.
+    EXPECT_LE(line.size(), 79U) << "line " << number << ": " << line;
+    EXPECT_EQ(line.find('\t'), std::string::npos) << "line " << number << ": " << line;
+  }
+  EXPECT_GT(number, 40);
 }
 
 TEST(ClockTerminalGone, ClosedTerminalEndsItWithStatusOne) {

@@ -83,14 +83,21 @@ TEST_F(FaceOptionsOnFakeTime, TheDateInTheLocalesWordsTurnsWithTheTimeLine) {
     std::string before;  // on 31 December, ending at column 79
     std::string after;   // on 1 January
   };
-  std::vector<Case> cases = {
+  const std::vector<Case> written = {
       {"C.UTF-8", "Thursday 31 December 2026", "Friday 1 January 2027"},
       {"de_DE.UTF-8", "Donnerstag 31 Dezember 2026", "Freitag 1 Januar 2027"},
+      // Words with letters the face's code page lacks: the date in numbers, never a '?'.
+      {"ru_RU.UTF-8", "2026-12-31", "2027-01-01"},
+      {"ja_JP.UTF-8", "2026-12-31", "2027-01-01"},
   };
-  // tools/bootstrap makes the German locale; where nobody did, only C.UTF-8 is checked.
-  if (std::setlocale(LC_TIME, "de_DE.UTF-8") == nullptr) {
-    std::cerr << "de_DE.UTF-8 is missing (tools/bootstrap test makes it): German not checked\n";
-    cases.pop_back();
+  // tools/bootstrap makes these locales; where nobody did, only C.UTF-8 is sure to be there.
+  std::vector<Case> cases;
+  for (const Case& c : written) {
+    if (std::setlocale(LC_TIME, c.locale) == nullptr) {
+      std::cerr << c.locale << " is missing (tools/bootstrap test makes it): not checked\n";
+    } else {
+      cases.push_back(c);
+    }
   }
   std::setlocale(LC_TIME, "C");
   std::vector<std::unique_ptr<TmuxSession>> sessions;

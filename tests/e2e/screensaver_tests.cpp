@@ -52,6 +52,10 @@ WindowRun onRoot(std::vector<std::pair<std::string, std::string>> environment = 
   run.environment = std::move(environment);
   return run;
 }
+// A face as the hack shows it: the daemon owns the keys, so no caption says how to leave.
+std::string hackFace(const std::string& name) {
+  return withRow(goldenFace(name), 19, "", std::string(80, '.'));
+}
 }  // namespace
 
 // A window of the test's own, as a daemon makes one, at 17:45 (the walk's minute 1065): at
@@ -70,7 +74,7 @@ TEST(Screensaver, DrawsIntoTheNamedWindowAndFollowsItsSize) {
   ASSERT_NE(window, 0ul);
   WindowClock clock(display.name(), "2024-03-05 17:45:37",
                     onRoot({{"XSCREENSAVER_WINDOW", hexadecimal(window)}}));
-  const TextConsole golden = consoleOfFace(goldenFace("174537"));
+  const TextConsole golden = consoleOfFace(hackFace("174537"));
   EXPECT_EQ(
       waitForPicture(display.name(), renderConsole(golden, vgaPalette, vgaGlyphs(), 1), 80, 0), "");
   EXPECT_TRUE(daemon.canGrabKeyboardAndPointer());
@@ -101,7 +105,7 @@ TEST(Screensaver, DrawsOnTheRootWindowWhenNoneIsNamed) {
   const VirtualDisplay display("1920x1080x24");
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   WindowClock clock(display.name(), "2024-03-05 17:45:37", onRoot());
-  const TextConsole golden = consoleOfFace(goldenFace("174537"));
+  const TextConsole golden = consoleOfFace(hackFace("174537"));
   EXPECT_EQ(
       waitForPicture(display.name(), renderConsole(golden, vgaPalette, vgaGlyphs(), 2), 480, 0),
       "");

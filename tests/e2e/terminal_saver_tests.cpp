@@ -46,7 +46,11 @@ TEST_F(TerminalSaver, AnyKeyEndsItAtOnceWithStatusZero) {
         paneAroundClock(clockInPane(
             diskAudioVariables(audio.path()) + " " + fakeTimeVariables(frozenMoment), "--saver")));
     ASSERT_TRUE(session.started()) << session.startError();
-    expectFace(session, frozenFace(), "face at 10:07:09");
+    // Any key ends it, and the caption says so.
+    expectFace(session,
+               withRow(frozenFace(), 19, " Press any key to exit",
+                       ".11111.111.111.11.1111" + std::string(58, '.')),
+               "face at 10:07:09");
     ASSERT_TRUE(session.sendKeys({key}));
     expectShellScreenBack(session, "EXIT=0");
     EXPECT_TRUE(silent(audio.path())) << "the clock made a sound";

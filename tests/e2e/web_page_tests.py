@@ -417,29 +417,51 @@ class OptionsTests(PageTest):
 
     def test_the_date_in_the_browsers_language(self):
         self.only_in_chromium("the browser's language")
-        self.page.cdp("Emulation.setLocaleOverride", {"locale": "de-DE"})
-        self.open_with("date", FROZEN)
-        date = "Dienstag 22 Dezember 2026"
-        row = " Time: 10:07:09" + " " * (79 - 15 - len(date)) + date
-        colours = (".eeeee.aaaaaaaa" + "." * (79 - 15 - len(date)) +
-                   "".join("." if c == " " else "a" for c in date) + ".")
-        self.expect_face(with_row(golden("100709"), 1, row, colours), "face with a German date")
+        # Words with letters the face's code page lacks give way to the date in numbers.
+        for language, date in [("de-DE", "Dienstag 22 Dezember 2026"), ("ru-RU", "2026-12-22"),
+                               ("ja-JP", "2026-12-22")]:
+            with self.subTest(language=language):
+                self.page.cdp("Emulation.setLocaleOverride", {})
+                self.page.cdp("Emulation.setLocaleOverride", {"locale": language})
+                self.open_with("date", FROZEN)
+                row = " Time: 10:07:09" + " " * (79 - 15 - len(date)) + date
+                colours = (".eeeee.aaaaaaaa" + "." * (79 - 15 - len(date)) +
+                           "".join("." if c == " " else "a" for c in date) + ".")
+                self.expect_face(with_row(golden("100709"), 1, row, colours),
+                                 f"face with the date in {language}")
 
     def test_values_it_cannot_use_are_named_and_left_out(self):
         self.open_with("24-hour=yes&zone=Mars/Olympus&colour=purple&alarm=25:00&date",
                        FROZEN)
         line = wait_for(lambda: self.page.line_shown("option-line"))
         self.assertTrue(line, "no line names what was left out")
-        for named in ("--24-hour takes no value, but was given '--24-hour=yes'",
+        for named in ("24-hour takes no value, but was given '24-hour=yes'",
                       "unknown time zone 'Mars/Olympus'", "unknown colour 'purple'",
-                      "light-magenta", "--alarm takes a time from 00:00 to 23:59, not '25:00'"):
+                      "light-magenta", "alarm takes a time from 00:00 to 23:59, not '25:00'"):
             self.assertIn(named, line)
+        # In the page's own words: its parameters, not the command line's options.
+        self.assertNotIn("--", line)
         # The rest as asked: the date; and the default face, in the browser's zone.
         date = "Tuesday 22 December 2026"
         row = " Time: 10:07:09" + " " * (79 - 15 - len(date)) + date
         colours = (".eeeee.aaaaaaaa" + "." * (79 - 15 - len(date)) +
                    "".join("." if c == " " else "a" for c in date) + ".")
         self.expect_face(with_row(golden("100709"), 1, row, colours), "default face with its date")
+
+    def test_a_parameter_it_does_not_know_is_named_but_not_the_trackers(self):
+        # The parameters that sites add to follow their visitors are none of the clock's concern.
+        self.open_with("24hour&timer=0&utm_source=news&UTM_Medium=mail&fbclid=x1&gclid=y2&"
+                       "msclkid=z3&date&color=light-gray", FROZEN)
+        line = wait_for(lambda: self.page.line_shown("option-line"))
+        self.assertEqual("Left out: timer takes a duration from 1s to 99:59:59, such as 90s, 25m, "
+                         "1h30m or 01:30:00, not '0'; unknown parameter '24hour'.", line)
+        # The rest as asked: the date, and the digits in light grey.
+        date = "Tuesday 22 December 2026"
+        row = " Time: 10:07:09" + " " * (79 - 15 - len(date)) + date
+        colours = (".eeeee.aaaaaaaa" + "." * (79 - 15 - len(date)) +
+                   "".join("." if c == " " else "a" for c in date) + ".")
+        self.expect_face(with_row(recoloured_digits(golden("100709"), "7"), 1, row, colours),
+                         "the face with its date in light grey")
 
     def test_the_last_of_an_option_given_twice_holds_and_a_nul_is_no_end(self):
         # As on a command line, yellow holds over red. A zone cut short at its %00 would be a
@@ -626,12 +648,12 @@ class CountTests(PageTest):
     def test_a_duration_it_cannot_use_and_a_timer_with_a_stopwatch(self):
         self.open_with("timer=soon")
         line = wait_for(lambda: self.page.line_shown("option-line"))
-        self.assertIn("--timer takes a duration from 1s to 99:59:59, such as 90s, 25m, 1h30m or "
-                      "01:30:00, not 'soon'", line or "")
+        self.assertEqual("Left out: timer takes a duration from 1s to 99:59:59, such as 90s, 25m, "
+                         "1h30m or 01:30:00, not 'soon'.", line)
         self.expect_face(golden("100709"), "written face without the timer")
         self.open_with("timer=5m&stopwatch")
         line = wait_for(lambda: self.page.line_shown("option-line"))
-        self.assertIn("--timer and --stopwatch cannot be used together", line or "")
+        self.assertEqual("Left out: timer and stopwatch cannot be used together.", line)
         self.assertTrue(wait_for(lambda: self.digits() in ("00:05:00", "00:04:59", "00:04:58")),
                         f"not the timer: {self.digits()}")
 
@@ -707,7 +729,13 @@ class TouchTests(PageTest):
         # under a page, and Chromium's phone tells the page of no such change.
         self.page.set_viewport(width, height, ratio, phone=True)
         self.page.open(FROZEN)
-        self.expect_face(golden("100709"), "face of 10:07:09")
+        self.expect_face(self.clock_face(), "face of 10:07:09")
+
+    def clock_face(self):
+        """The face of 10:07:09 as the phone shows it: a tap, not Esc, asks the question."""
+        if not self.page.emulates_touch_screen:
+            return golden("100709")
+        return with_row(golden("100709"), 19, " Tap to exit", ".111.11.1111")
 
     def expect_line(self, element_id, touch_text, other_text):
         # Only Chromium can be a phone; Firefox keeps its mouse, and says so.
@@ -730,7 +758,7 @@ class TouchTests(PageTest):
             with self.subTest(tap=what):
                 before = len(self.page.tones())
                 tap()
-                self.expect_face(golden("100709"), f"clock after a tap on {what}")
+                self.expect_face(self.clock_face(), f"clock after a tap on {what}")
                 self.expect_tones(self.tones_after(before)[-3:], DECLINE,
                                   f"the falling tones after a tap on {what}")
                 self.page.tap_cell(25, 10)
@@ -743,8 +771,36 @@ class TouchTests(PageTest):
         self.expect_tones(self.page.tones()[before:], FAREWELL, "the farewell")
 
         self.page.tap_cell(12, 40)
-        self.expect_face(golden("100709"), "clock started again by a tap")
+        self.expect_face(self.clock_face(), "clock started again by a tap")
         self.assertIsNone(self.page.line_shown("restart-line"))
+
+    def test_yes_and_no_are_each_a_fingers_target(self):
+        # 44 CSS pixels each way, the usual touch guideline: a square that holds the word, on its
+        # side of the middle of the two blanks between Yes and No, and centred on the row. Two
+        # opposite corners of each square; the picture is measured once the question shows, as
+        # the note on sound has left the page by then.
+        for word, corner in [("Yes", 0.5), ("Yes", 43.5), ("No", 0.5), ("No", 43.5)]:
+            with self.subTest(word=word, corner=corner):
+                self.page.tap_cell(12, 40)
+                self.expect_face(question_face(), "exit question")
+                box = self.page.picture_box()
+                cell_width, cell_height = box["width"] / 80, box["height"] / 30
+                between = box["x"] + 19 * cell_width
+                left, first, last = (between - 44, 16, 18) if word == "Yes" else (between, 21, 22)
+                self.assertLessEqual(left, box["x"] + (first - 1) * cell_width)
+                self.assertGreaterEqual(left + 44, box["x"] + last * cell_width)
+                top = box["y"] + 18.5 * cell_height - 22
+                before = len(self.page.tones())
+                self.page.tap(left + corner, top + corner)
+                if word == "No":
+                    self.expect_face(self.clock_face(), "clock after a tap on No's target")
+                    self.expect_tones(self.tones_after(before)[-3:], DECLINE,
+                                      "the falling tones after a tap on No's target")
+                    continue
+                self.expect_face(blank_face(), "blank canvas after a tap on Yes's target")
+                self.expect_line("restart-line", TAP_RESTART_LINE, RESTART_LINE)
+                self.page.tap_cell(12, 40)
+                self.expect_face(self.clock_face(), "clock started again by a tap")
 
     def test_a_double_tap_toggles_fullscreen_and_is_no_key(self):
         def fullscreen():
@@ -757,14 +813,14 @@ class TouchTests(PageTest):
         if self.page.goes_fullscreen:
             self.assertTrue(wait_for(fullscreen, timeout=2.0), "no fullscreen after a double tap")
         time.sleep(1.0)  # longer than a tap waits for a second one
-        self.expect_face(golden("100709"), "the clock, untouched by a double tap", timeout=1.0)
+        self.expect_face(self.clock_face(), "the clock, untouched by a double tap", timeout=1.0)
         self.assertEqual(self.page.tones(), [])
         self.page.double_tap(x, y)
         if self.page.goes_fullscreen:
             self.assertTrue(wait_for(lambda: not fullscreen(), timeout=2.0),
                             "still fullscreen after a second double tap")
         time.sleep(1.0)
-        self.expect_face(golden("100709"), "the clock after a second double tap", timeout=1.0)
+        self.expect_face(self.clock_face(), "the clock after a second double tap", timeout=1.0)
         self.assertEqual(self.page.tones(), [])
 
     def test_the_picture_fills_a_phone_or_a_tablet(self):

@@ -75,12 +75,12 @@ ScratchFile::ScratchFile(const std::string& label) {
            ("blockclock-" + std::to_string(getpid()) + "-" + std::to_string(++made) + "-" + label))
               .string();
   std::error_code ignored;
-  std::filesystem::remove(path_, ignored);
+  std::filesystem::remove_all(path_, ignored);
 }
 
 ScratchFile::~ScratchFile() {
   std::error_code ignored;
-  std::filesystem::remove(path_, ignored);
+  std::filesystem::remove_all(path_, ignored);
 }
 
 std::vector<std::int16_t> readDiskAudio(const std::string& path) {

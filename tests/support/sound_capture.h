@@ -11,7 +11,7 @@
 inline constexpr int diskAudioRate = 48000;
 
 // A path in the temporary directory that no other test, nor another run, uses at the same time;
-// whatever is there when the object goes is removed.
+// whatever is there when the object goes (a file, or a folder and all it holds) is removed.
 class ScratchFile {
  public:
   explicit ScratchFile(const std::string& label);

@@ -34,6 +34,9 @@ ClockOptions inWindow(bool fullscreen = false, std::string fontPath = {}) {
   ClockOptions options;
   options.window = true;
   options.fullscreen = fullscreen;
+  if (!fontPath.empty()) {
+    options.fontsGiven = {fontPath};
+  }
   options.fontPath = std::move(fontPath);
   return options;
 }
@@ -44,6 +47,9 @@ ClockOptions inTerminal() {
 }
 ClockOptions withFont(std::string fontPath) {
   ClockOptions options;
+  if (!fontPath.empty()) {
+    options.fontsGiven = {fontPath};
+  }
   options.fontPath = std::move(fontPath);
   return options;
 }
@@ -60,6 +66,9 @@ ClockOptions saver() {
 ClockOptions onRoot(std::string fontPath = {}) {
   ClockOptions options;
   options.root = true;
+  if (!fontPath.empty()) {
+    options.fontsGiven = {fontPath};
+  }
   options.fontPath = std::move(fontPath);
   return options;
 }
@@ -69,6 +78,9 @@ ClockOptions face(bool twentyFourHour, bool date, std::string zone = {}, int col
   ClockOptions options;
   options.twentyFourHour = twentyFourHour;
   options.date = date;
+  if (!zone.empty()) {
+    options.zonesGiven = {zone};
+  }
   options.zone = std::move(zone);
   options.digitColour = colour;
   options.alarm = alarm;
@@ -140,9 +152,27 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
        runs(face(false, false, "America/Argentina/Buenos_Aires"))},
       // The parse takes the zone's name as it is; the entry looks for it in the database.
       {{"--zone", "Mars/Olympus"}, runs(face(false, false, "Mars/Olympus"))},
+      // Each zone and each font given is kept for the entry to look up; the last holds.
+      {{"--zone", "Nowhere/Land", "--zone", "Asia/Tokyo"},
+       [] {
+         Expected both = runs(face(false, false, "Asia/Tokyo"));
+         both.options.zonesGiven = {"Nowhere/Land", "Asia/Tokyo"};
+         return both;
+       }()},
+      {{"--font", "missing.psf", "--window", "--font=a.psf"},
+       [] {
+         Expected both = runs(inWindow(false, "a.psf"));
+         both.options.fontsGiven = {"missing.psf", "a.psf"};
+         return both;
+       }()},
       {{"--colour", "yellow"}, runs(face(false, false, {}, 14))},
       {{"--colour=Light-Red"}, runs(face(false, false, {}, 12))},
       {{"--col", "black"}, runs(face(false, false, {}, 0))},
+      // As ls and grep spell it, and gray as well as grey; shortened, both spellings are one.
+      {{"--color", "yellow"}, runs(face(false, false, {}, 14))},
+      {{"--color=light-gray"}, runs(face(false, false, {}, 7))},
+      {{"--colo", "Dark-Gray"}, runs(face(false, false, {}, 8))},
+      {{"--colour", "dark-grey", "--color", "white"}, runs(face(false, false, {}, 15))},
       {{"--alarm", "07:30"}, runs(alarmAt(7, 30))},
       {{"--alarm=7:05"}, runs(alarmAt(7, 5))},
       {{"--a", "00:00"}, runs(alarmAt(0, 0))},
@@ -252,6 +282,15 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
        refused("unknown colour 'lightred' (the colours are black, blue, green, cyan, red, "
                "magenta, brown, light-grey, dark-grey, light-blue, light-green, light-cyan, "
                "light-red, light-magenta, yellow, white)")},
+      {{"--color", "gray"},
+       refused("unknown colour 'gray' (the colours are black, blue, green, cyan, red, "
+               "magenta, brown, light-grey, dark-grey, light-blue, light-green, light-cyan, "
+               "light-red, light-magenta, yellow, white)")},
+      {{"--color"}, refused("--colour needs a colour name")},
+      {{"--color", "purple", "--colour", "red"},
+       refused("unknown colour 'purple' (the colours are black, blue, green, cyan, red, "
+               "magenta, brown, light-grey, dark-grey, light-blue, light-green, light-cyan, "
+               "light-red, light-magenta, yellow, white)")},
       {{"--alarm"}, refused("--alarm needs a time, HH:MM")},
       {{"--alarm", "24:00"}, refused("--alarm takes a time from 00:00 to 23:59, not '24:00'")},
       {{"--alarm", "07:60"}, refused("--alarm takes a time from 00:00 to 23:59, not '07:60'")},
@@ -350,7 +389,50 @@ TEST(ParseCommandLine, ArgumentListsAndWhatTheyAskFor) {
       EXPECT_EQ(parsed.options.configPath, c.expected.options.configPath);
       EXPECT_EQ(parsed.options.noConfig, c.expected.options.noConfig);
       EXPECT_EQ(parsed.options.worldClocks, c.expected.options.worldClocks);
+      EXPECT_EQ(parsed.options.zonesGiven, c.expected.options.zonesGiven);
+      EXPECT_EQ(parsed.options.fontsGiven, c.expected.options.fontsGiven);
     }
+  }
+}
+
+TEST(ParseCommandLine, ThePagesRefusalsNameItsParameters) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {{"--timer=0"},
+       "timer takes a duration from 1s to 99:59:59, such as 90s, 25m, 1h30m or 01:30:00, not '0'"},
+      {{"--alarm=25:00"}, "alarm takes a time from 00:00 to 23:59, not '25:00'"},
+      {{"--date=yes"}, "date takes no value, but was given 'date=yes'"},
+      {{"--24-hour=1"}, "24-hour takes no value, but was given '24-hour=1'"},
+      {{"--zone="}, "zone needs a time zone name, such as Asia/Tokyo"},
+      {{"--color="}, "colour needs a colour name"},
+      {{"--timer=5m", "--stopwatch"}, "timer and stopwatch cannot be used together"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandLine parsed = parseCommandLine(c.arguments, OptionSpelling::pageParameters);
+    EXPECT_EQ(parsed.action, CommandAction::usageError);
+    EXPECT_EQ(parsed.error, c.error);
+  }
+}
+
+TEST(FaceOptionsFor, TheCaptionSaysHowTheClockIsLeft) {
+  struct Case {
+    std::vector<std::string> arguments;
+    ExitWay way;
+  };
+  const std::vector<Case> cases = {
+      {{}, ExitWay::escKey},           {{"--window", "--24-hour"}, ExitWay::escKey},
+      {{"--saver"}, ExitWay::anyKey},  {{"--window", "--fullscreen", "--saver"}, ExitWay::anyKey},
+      {{"--root"}, ExitWay::byDaemon}, {{"-root"}, ExitWay::byDaemon},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.arguments));
+    const CommandLine parsed = parseCommandLine(c.arguments);
+    ASSERT_EQ(parsed.action, CommandAction::run) << parsed.error;
+    EXPECT_EQ(faceOptionsFor(parsed.options).exitWay, c.way);
   }
 }
 

@@ -80,7 +80,7 @@ TEST(Cp437, TextFromOutsideAsTheConsoleWritesIt) {
   struct Case {
     const char* label;
     std::string utf8;
-    std::string codes;
+    std::optional<std::string> codes;  // none where the code page cannot write it
   };
   const std::vector<Case> cases = {
       {"ASCII", "Thursday 24 December 2026", "Thursday 24 December 2026"},
@@ -91,9 +91,10 @@ TEST(Cp437, TextFromOutsideAsTheConsoleWritesIt) {
        "d\x82"
        "cembre"},
       {"Spanish", "mi\xC3\xA9rcoles", "mi\x82rcoles"},
-      {"what the code page lacks", "\xE6\x97\xA5\xD0\x94", "??"},
-      {"the code page's symbols for control codes are not for text", "\xE2\x99\xAA", "?"},
-      {"a control code", "a\x1B[2Jb", "a?[2Jb"},
+      {"one letter the code page lacks among those it has", "\xD0\x9C\xC3\xA4rz", std::nullopt},
+      {"what the code page lacks", "\xE6\x97\xA5\xD0\x94", std::nullopt},
+      {"the code page's symbols for control codes are not for text", "\xE2\x99\xAA", std::nullopt},
+      {"a control code", "a\x1B[2Jb", std::nullopt},
       {"a narrow no-break space",
        "24\xE2\x80\xAF"
        "d\xC3\xA9"
@@ -107,12 +108,12 @@ TEST(Cp437, TextFromOutsideAsTheConsoleWritesIt) {
       {"a byte that is no UTF-8",
        "a\xFF"
        "b",
-       "a?b"},
-      {"a character cut short", "a\xC3", "a?"},
+       std::nullopt},
+      {"a character cut short", "a\xC3", std::nullopt},
       {"a character cut short inside",
        "\xE2\x82"
        "b",
-       "?b"},
+       std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);

@@ -1,5 +1,5 @@
 // The face with its options on a test timeline: the 24-hour layout, the digits' colour, the zone's
-// name and the date on the Time line's row.
+// name and the date on the Time line's row, and the caption that says how the clock is left.
 
 #include <gtest/gtest.h>
 
@@ -260,23 +260,80 @@ TEST(DateLine, TheShortFormWhereTheWordsWouldTouchTheZoneAndNothingWhereNeitherF
   }
 }
 
-TEST(DateLine, TheUsersWordsInTheCodePageWithQuestionMarksForWhatItLacks) {
-  ClockOnTimeline run(clockTime(10, 7, 9));
-  run.face.date = true;
-  run.machine.writeDates([](const LocalDate&, DateForm) {
-    return std::string("Dienstag 22. M\xc3\xa4rz \xe2\x80\xaf\xe2\x80\x8e\xe6\x97\xa5");
-  });
-  run.keepScreens();
-  run.runClockUntil(400ms);
-  ASSERT_FALSE(run.screens().empty());
-  const TextConsole& screen = run.screens().back().screen;
-  // ä is code 132; the narrow no-break space is a blank, the left-to-right mark is left out, and
-  // 日 is not in the code page.
-  std::string codes;
-  for (int column = 60; column <= consoleColumns; ++column) {
-    codes += static_cast<char>(screen.cellAt(1, column).code);
+TEST(DateLine, TheUsersWordsInTheCodePageOrTheDateInNumbers) {
+  struct Case {
+    const char* label;
+    std::string full;  // as the locale writes them, in UTF-8
+    std::string brief;
+    std::string shown;  // columns 60 to 80, in code page 437
+  };
+  const std::vector<Case> cases = {
+      // ä is code 132; the narrow no-break space is a blank, the left-to-right mark is left out.
+      {"German", "Dienstag 22. M\xc3\xa4rz \xe2\x80\xaf\xe2\x80\x8e", "22.12.26",
+       " Dienstag 22. M\x84rz   "},
+      // One letter the code page lacks, and the words give way to the numbers; the brief form
+      // too, when it is shown.
+      {"Russian",
+       "\xd0\x92\xd1\x82\xd0\xbe\xd1\x80\xd0\xbd\xd0\xb8\xd0\xba 22 "
+       "\xd0\xb4\xd0\xb5\xd0\xba\xd0\xb0\xd0\xb1\xd1\x80\xd1\x8f 2026",
+       "22.12.2026", "          2026-12-22 "},
+      {"Japanese", "\xe7\x81\xab\xe6\x9b\x9c\xe6\x97\xa5 22 12\xe6\x9c\x88 2026",
+       "2026\xe5\xb9\xb4"
+       "12\xe6\x9c\x88"
+       "22\xe6\x97\xa5",
+       "          2026-12-22 "},
+      {"a word of Latin letters and one Greek",
+       "Tuesday 22 \xce\x94"
+       "ecember 2026",
+       "", "          2026-12-22 "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ClockOnTimeline run(clockTime(10, 7, 9));
+    run.face.date = true;
+    run.machine.writeDates([&c](const LocalDate&, DateForm form) {
+      return form == DateForm::full ? c.full : c.brief;
+    });
+    run.keepScreens();
+    run.runClockUntil(400ms);
+    ASSERT_FALSE(run.screens().empty());
+    const TextConsole& screen = run.screens().back().screen;
+    std::string codes;
+    for (int column = 60; column <= consoleColumns; ++column) {
+      codes += static_cast<char>(screen.cellAt(1, column).code);
+    }
+    EXPECT_EQ(codes, c.shown);
+    EXPECT_EQ(codes.find('?'), std::string::npos);
   }
-  EXPECT_EQ(codes, "Dienstag 22. M\x84rz  ? ");
+}
+
+TEST(ExitCaption, SaysHowTheClockIsLeftOrNothing) {
+  struct Case {
+    const char* label;
+    ExitWay way;
+    std::string caption;  // row 19
+    std::string colours;
+  };
+  const std::vector<Case> cases = {
+      {"Esc asks", ExitWay::escKey, " Press Esc to exit", ".11111.111.11.1111"},
+      {"a screen saver", ExitWay::anyKey, " Press any key to exit", ".11111.111.111.11.1111"},
+      {"a touch screen", ExitWay::tap, " Tap to exit", ".111.11.1111"},
+      {"a daemon's hack", ExitWay::byDaemon, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ClockOnTimeline run(clockTime(10, 7, 9));
+    run.face.exitWay = c.way;
+    run.keepScreens();
+    run.runClockUntil(400ms);
+    ASSERT_FALSE(run.screens().empty());
+    // The rest of the face is the default one.
+    const std::string expected = withRow(goldenFace("100709"), 19, c.caption,
+                                         c.colours + std::string(80 - c.colours.size(), '.'));
+    const std::string differences =
+        faceDifferences(expected, faceOf(run.screens().back().screen).text());
+    EXPECT_TRUE(differences.empty()) << differences;
+  }
 }
 
 }  // namespace

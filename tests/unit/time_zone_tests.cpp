@@ -1,5 +1,5 @@
-// The zone database, as --zone asks it: only a compiled zone, a regular file that starts with
-// "TZif", is a zone, found under TZDIR when that is set; and the world clock's zones, each read
+// The zone database, as --zone asks it: only a compiled zone, a regular file that holds a whole
+// TZif zone, is a zone, found under TZDIR when that is set; and the world clock's zones, each read
 // from it once.
 
 #include <gtest/gtest.h>
@@ -19,6 +19,29 @@
 #include "tests/support/scoped_environment.h"
 
 namespace {
+// A TZif header of the given version that announces one local time type of four abbreviation
+// bytes and nothing else.
+std::string zoneHeader(char version) {
+  std::string header = "TZif";
+  header += version;
+  header += std::string(15, '\0');
+  // isutcnt, isstdcnt, leapcnt, timecnt, typecnt, charcnt, each a 32-bit big-endian count.
+  header += std::string(
+      "\0\0\0\0"
+      "\0\0\0\0"
+      "\0\0\0\0"
+      "\0\0\0\0"
+      "\0\0\0\x01"
+      "\0\0\0\x04",
+      24);
+  return header;
+}
+// That type: 9 hours east of UTC, not daylight time, abbreviation "JST".
+const std::string japanBlock = std::string("\0\0\x7e\x90\0\0", 6) + std::string("JST\0", 4);
+// Version 2: the 32-bit block, the 64-bit block and the footer's rule.
+const std::string japanZone =
+    zoneHeader('2') + japanBlock + zoneHeader('2') + japanBlock + "\nJST-9\n";
+
 // A zone database of the test's own, as TZDIR for as long as it lives.
 class ScratchDatabase {
  public:
@@ -50,7 +73,9 @@ class ScratchDatabase {
 TEST(ZoneDatabase, OnlyACompiledZoneIsAZone) {
   const ScratchDatabase database;
   EXPECT_EQ(zoneDatabaseFolder(), database.folder().string());
-  database.write("Asia/Tokyo", std::string("TZif2") + std::string(40, '\0'));
+  database.write("Asia/Tokyo", japanZone);
+  // A real zone's header and no more: the C library would show UTC for it.
+  database.write("Asia/Header", japanZone.substr(0, 60));
   database.write("Asia/Short", "TZ");
   database.write("zone_table", "JP\t+353916+1394441\tAsia/Tokyo\n");
   std::filesystem::create_directories(database.folder() / "Europe");
@@ -62,8 +87,9 @@ TEST(ZoneDatabase, OnlyACompiledZoneIsAZone) {
     bool known;
   };
   const std::vector<Case> cases = {
-      {"Asia/Tokyo", true}, {"Japan", true},    {"Asia/Short", false}, {"zone_table", false},
-      {"Europe", false},    {"Nowhere", false}, {"Pipe", false},       {"Asia/Osaka", false},
+      {"Asia/Tokyo", true},  {"Japan", true},       {"Asia/Header", false},
+      {"Asia/Short", false}, {"zone_table", false}, {"Europe", false},
+      {"Nowhere", false},    {"Pipe", false},       {"Asia/Osaka", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -114,4 +140,37 @@ TEST(LoadedZones, AZoneIsReadOnceAndOneThatCannotBeReadGivesNothing) {
   EXPECT_EQ(later->date, (LocalDate{2026, 12, 23, 3}));
   EXPECT_FALSE(zones.timeIn("Asia/Broken", day).has_value());
   EXPECT_FALSE(zones.timeIn("Mars/Olympus", day).has_value());
+}
+
+TEST(ZoneFile, OnlyAWholeZoneIsOne) {
+  EXPECT_TRUE(zoneFileWhole(japanZone));
+  EXPECT_TRUE(zoneFileWhole(zoneHeader('\0') + japanBlock));  // version 1 has no footer
+  EXPECT_TRUE(zoneFileWhole(zoneHeader('3') + japanBlock + zoneHeader('3') + japanBlock + "\n\n"));
+  // Cut anywhere short of the footer's last line end, it is none.
+  for (std::size_t length = 0; length < japanZone.size(); ++length) {
+    SCOPED_TRACE(length);
+    EXPECT_FALSE(zoneFileWhole(japanZone.substr(0, length)));
+  }
+  EXPECT_FALSE(zoneFileWhole((zoneHeader('\0') + japanBlock).substr(0, 53)));
+  // Counts no zone has: no local time type, or flags for some types only.
+  std::string noTypes = japanZone;
+  noTypes[43] = '\0';
+  EXPECT_FALSE(zoneFileWhole(noTypes));
+  std::string someFlags = japanZone;
+  someFlags[23] = '\x02';
+  EXPECT_FALSE(zoneFileWhole(someFlags));
+  // The footer must follow the 64-bit block.
+  EXPECT_FALSE(
+      zoneFileWhole(zoneHeader('2') + japanBlock + zoneHeader('2') + japanBlock + "JST-9\n"));
+  EXPECT_FALSE(zoneFileWhole(zoneHeader('2') + japanBlock + "\nJST-9\n"));
+}
+
+TEST(ZoneFile, TheSystemsZonesAreWholeAndTheirHeadersAreNot) {
+  std::ifstream in("/usr/share/zoneinfo/Asia/Tokyo", std::ios::binary);
+  if (!in) {
+    GTEST_SKIP() << "no zone database here";
+  }
+  const std::string tokyo{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_TRUE(zoneFileWhole(tokyo));
+  EXPECT_FALSE(zoneFileWhole(tokyo.substr(0, 60)));
 }
