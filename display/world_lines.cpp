@@ -45,6 +45,11 @@ std::string fitted(std::string text, std::size_t width, bool alignRight) {
   const std::string blanks(width - text.size(), ' ');
   return alignRight ? blanks + text : text + blanks;
 }
+// The label in the face's code page; a label with a letter the code page lacks gives way to the
+// zone's own name, which the database spells in ASCII, rather than showing a '?' for a letter.
+std::string shownLabel(const WorldClock& clock) {
+  return cp437TextOfUtf8(clock.label).value_or(clock.zone);
+}
 }  // namespace
 
 WorldLines::WorldLines(const std::vector<WorldClock>& clocks, HourDial dial)
@@ -53,7 +58,7 @@ WorldLines::WorldLines(const std::vector<WorldClock>& clocks, HourDial dial)
       dial_(dial) {
   std::size_t labelWidth = 0;
   for (const WorldClock& clock : clocks_) {
-    labelWidth = std::max(labelWidth, std::min(cp437TextOfUtf8(clock.label).size(), longestLabel));
+    labelWidth = std::max(labelWidth, std::min(shownLabel(clock).size(), longestLabel));
   }
   int column = firstColumn;
   for (std::size_t i = 0; i < lineFields.size(); ++i) {
@@ -83,7 +88,7 @@ void WorldLines::workOut(SpeakerClock& clock, const LocalReading& reading) {
       std::string text;
       switch (lineFields[i].field) {
         case Field::label:
-          text = cp437TextOfUtf8(world.label);
+          text = shownLabel(world);
           break;
         case Field::time:
           text = there ? dialTime(there->timeText, dial_) : std::string();
