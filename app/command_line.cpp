@@ -314,12 +314,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments, OptionSp
         if (std::optional<std::string> refused = takeValue(code, optarg, options, spelling)) {
           return usageError(std::move(*refused));
         }
+        parsed.namesGiven.push_back(longName(code, OptionSpelling::commandLine).substr(2));
         break;
       case ':':
         return usageError(needsValue(optopt, spelling));
       default:  // a flag, or '?'
         if (const FlagOption* flag = flagOf(code)) {
           options.*(flag->set) = true;
+          parsed.namesGiven.push_back(longName(code, OptionSpelling::commandLine).substr(2));
           break;
         }
         return refusedOption(arguments, copies, spelling);
@@ -368,6 +370,17 @@ ConfigName configNameKind(std::string_view name) {
   }
   return ConfigName::unknown;
 }
+
+std::string optionNameOf(std::string_view name) {
+  for (const option& known : longOptions) {
+    if (known.name != nullptr && name == known.name) {
+      return longName(known.val, OptionSpelling::commandLine).substr(2);
+    }
+  }
+  return {};
+}
+
+bool optionAddsUp(std::string_view name) { return optionNameOf(name) == "world"; }
 
 FaceOptions faceOptionsFor(const ClockOptions& options) {
   FaceOptions face;

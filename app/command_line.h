@@ -47,6 +47,9 @@ struct CommandLine {
   CommandAction action = CommandAction::run;
   ClockOptions options;  // for run
   std::string error;     // for usageError: one line, without the program's name
+  // For run: each option taken, in order, by its whole long name without the dashes (--color and
+  // a shortened --wo as "colour" and "world").
+  std::vector<std::string> namesGiven;
 };
 
 // The synopsis printed with the help and after a usage error.
@@ -74,6 +77,11 @@ CommandLine parseCommandLine(const std::vector<std::string>& arguments,
 // screen saver's --saver and --root come from whoever starts it.
 enum class ConfigName { unknown, notKept, flag, withValue };
 ConfigName configNameKind(std::string_view name);
+// The option's whole long name as the command line's parse names it (namesGiven): "colour" for
+// "color"; empty for no option.
+std::string optionNameOf(std::string_view name);
+// Whether the option adds up when given again (--world, a line each) rather than the last holding.
+bool optionAddsUp(std::string_view name);
 
 // What the face shows for these options.
 FaceOptions faceOptionsFor(const ClockOptions& options);

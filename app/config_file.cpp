@@ -133,12 +133,21 @@ ConfigLines readConfigLines(std::string_view text, std::string_view path) {
 
 CommandLine withConfigFile(const std::vector<std::string>& commandArguments,
                            const std::vector<ConfigArgument>& file, std::string_view path) {
-  // Of an option given twice, the last holds, as on the command line: only that one is kept, so
-  // what follows looks at one line per option.
+  // An option the command line gives is the command line's alone: all the file's lines of it are
+  // left out, every world clock among them. Of the rest, given twice, the last holds, as on the
+  // command line: only that one is kept, so that what follows looks at one line per option; a
+  // world clock is a line of its own each time.
+  const std::vector<std::string> commandGives = parseCommandLine(commandArguments).namesGiven;
   std::vector<const ConfigArgument*> lastOfEach;
   for (auto line = file.rbegin(); line != file.rend(); ++line) {
-    if (std::none_of(lastOfEach.begin(), lastOfEach.end(),
-                     [&](const ConfigArgument* kept) { return kept->name == line->name; })) {
+    const std::string name = optionNameOf(line->name);
+    if (std::find(commandGives.begin(), commandGives.end(), name) != commandGives.end()) {
+      continue;
+    }
+    if (optionAddsUp(name) ||
+        std::none_of(lastOfEach.begin(), lastOfEach.end(), [&](const ConfigArgument* kept) {
+          return optionNameOf(kept->name) == name;
+        })) {
       lastOfEach.insert(lastOfEach.begin(), &*line);
     }
   }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
@@ -68,7 +69,8 @@ std::unique_ptr<Machine> openMachine(TextConsole& console, const ClockOptions& o
 struct Configured {
   CommandLine command;
   bool fileRefused = false;  // the usage error is the config file's
-  std::string zoneLine;      // "PATH:LINE: " where the file named the zone, when it did
+  // Each zone the file named (for --zone or a world clock), with "PATH:LINE: " for its message.
+  std::vector<std::pair<std::string, std::string>> zoneLines;
 };
 
 // The file --config names, or the first of the usual places that holds one, or none with
@@ -109,15 +111,21 @@ Configured withTheConfigFile(const std::vector<std::string>& arguments) {
     if (!lines.error.empty()) {
       return refuse(lines.error);
     }
-    const bool zoneGiven = !given.zone.empty();
     CommandLine command = withConfigFile(arguments, lines.arguments, place);
     if (command.action == CommandAction::usageError) {
       return refuse(command.error);
     }
-    // A zone the file names is looked for in the database later: its line is said then.
+    // A zone the file names is looked for in the database later: its line is said then. A world
+    // clock's value is the zone, then its label after a '='.
+    const std::vector<std::string>& commandGives = configured.command.namesGiven;
     for (const ConfigArgument& line : lines.arguments) {
-      if (line.name == "zone" && !zoneGiven) {
-        configured.zoneLine = pathForMessage(place) + ":" + std::to_string(line.line) + ": ";
+      const std::string name = optionNameOf(line.name);
+      if ((name == "zone" || name == "world") &&
+          std::find(commandGives.begin(), commandGives.end(), name) == commandGives.end()) {
+        const std::string value = line.argument.substr(line.argument.find('=') + 1);
+        configured.zoneLines.emplace_back(
+            value.substr(0, value.find('=')),
+            pathForMessage(place) + ":" + std::to_string(line.line) + ": ");
       }
     }
     configured.command = std::move(command);
@@ -163,7 +171,13 @@ int main(int argc, char** argv) {
     if (!zoneNameWellFormed(zone) || !zoneInDatabase(zone)) {
       const std::string message =
           unknownZoneMessage(zone, "the names are those under " + zoneDatabaseFolder());
-      std::fprintf(stderr, "blockclock: %s%s\n", configured.zoneLine.c_str(), message.c_str());
+      std::string where;
+      for (const auto& [named, line] : configured.zoneLines) {
+        if (named == zone) {
+          where = line;
+        }
+      }
+      std::fprintf(stderr, "blockclock: %s%s\n", where.c_str(), message.c_str());
       return 2;
     }
   }

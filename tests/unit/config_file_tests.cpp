@@ -235,6 +235,53 @@ TEST(ConfigFileLines, TheCommandLineWinsOptionByOption) {
   }
 }
 
+// The options that add up and those that are looked up, which the command line's own values
+// replace whole: every world clock of the file, but none beside the command line's; no zone or
+// colour of the file's to look up under the command line's, whichever spelling either uses.
+TEST(ConfigFileLines, TheCommandLinesOptionReplacesAllOfTheFilesLinesOfIt) {
+  struct Case {
+    const char* label;
+    std::string file;
+    std::vector<std::string> commandLine;
+    std::vector<WorldClock> world;
+    std::vector<std::string> zones;
+    int colour = 11;
+  };
+  const std::vector<Case> cases = {
+      {"the file's world clocks, each",
+       "world = Asia/Tokyo=Office\nmute\nworld = America/New_York",
+       {},
+       {{"Asia/Tokyo", "Office"}, {"America/New_York", "New York"}},
+       {}},
+      {"the command line's world clock instead of the file's",
+       "world = Asia/Tokyo=Office\nworld = America/New_York",
+       {"--wo", "UTC"},
+       {{"UTC", "UTC"}},
+       {}},
+      {"the command line's zone only",
+       "zone = Mars/File",
+       {"--zone", "Asia/Tokyo"},
+       {},
+       {"Asia/Tokyo"}},
+      {"the file's zone when the command line has none",
+       "zone = Mars/File",
+       {"--mute"},
+       {},
+       {"Mars/File"}},
+      {"--colour over the file's color", "color = white", {"--colour", "red"}, {}, {}, 4},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ConfigLines read = readConfigLines(c.file, path);
+    ASSERT_EQ(read.error, "");
+    const CommandLine configured = withConfigFile(c.commandLine, read.arguments, path);
+    ASSERT_EQ(configured.action, CommandAction::run) << configured.error;
+    EXPECT_EQ(configured.options.worldClocks, c.world);
+    EXPECT_EQ(configured.options.zonesGiven, c.zones);
+    EXPECT_EQ(configured.options.digitColour, c.colour);
+  }
+}
+
 TEST(QuietHours, FromTheStartUpToTheEndAcrossMidnightToo) {
   struct Case {
     QuietHours quiet;
