@@ -61,7 +61,7 @@ std::unique_ptr<Machine> openMachine(TextConsole& console, const ClockOptions& o
   }
   std::unique_ptr<TerminalMachine> terminal = TerminalMachine::open(console, error);
   if (terminal && options.saver) {
-    terminal->takeRepaintKeyAsAKey();  // any key ends a screen saver, Ctrl+L too
+    terminal->takeEveryByteAsAKey();  // any key ends a screen saver, Ctrl+L and NUL too
   }
   return terminal;
 }

@@ -5,6 +5,7 @@
 #include <ncursesw/term.h>
 
 #include <cstdint>
+#include <cstring>
 
 #include "services/cp437.h"
 
@@ -69,12 +70,17 @@ char lineLetterOf(std::uint8_t code, const TerminalLooks& looks) {
 
 // A character cell without colours: the face keeps its shapes. The red seconds and the brown
 // strip under them would both be full blocks and the bar would never be seen to grow, so a brown
-// full block shows as a shade instead.
-CellLook lookWithoutColours(const Cell& cell, bool unicode) {
+// full block shows as a shade instead. The other blocks are reversed spaces where the terminal
+// has reverse video, which fill their cells as a block character may not.
+CellLook lookWithoutColours(const Cell& cell, const TerminalLooks& looks) {
   const std::uint8_t code =
       cell.code == fullBlock && cell.colour == stripColour ? lightShade : cell.code;
   CellLook look;
-  look.character = unicode ? static_cast<wchar_t>(cp437ToUnicode(code)) : asciiFallback(code);
+  if (code == fullBlock && looks.reverseVideo) {
+    look.reverse = true;
+    return look;
+  }
+  look.character = looks.unicode ? static_cast<wchar_t>(cp437ToUnicode(code)) : asciiFallback(code);
   if (look.character == 0) {
     look.character = L' ';
   }
@@ -84,7 +90,7 @@ CellLook lookWithoutColours(const Cell& cell, bool unicode) {
 
 CellLook lookOf(const Cell& cell, const TerminalLooks& looks) {
   if (looks.colours <= 0) {
-    return lookWithoutColours(cell, looks.unicode);
+    return lookWithoutColours(cell, looks);
   }
   const bool sixteen = looks.colours >= 16;
   const bool bright = cell.colour >= 8;
@@ -95,8 +101,9 @@ CellLook lookOf(const Cell& cell, const TerminalLooks& looks) {
   look.bold = bright && !sixteen;
   look.pair = static_cast<short>(cell.colour + 1);
   if (cell.code == fullBlock) {
-    // A block drawn as a glyph may reach past its cell (a font's block wider than the cell, or
-    // bold drawn twice a pixel apart) and leave ink in a neighbour that a later update does not
+    // A block drawn as a glyph may miss part of its cell (a TrueType block shorter than the
+    // line, a seam between rows) or reach past it (a font's block wider than the cell, or bold
+    // drawn twice a pixel apart) and leave ink in a neighbour that a later update does not
     // touch. A space on the colour fills exactly its cell.
     if (looks.backgroundPairs && (sixteen || !bright)) {
       look.character = L' ';
@@ -105,10 +112,10 @@ CellLook lookOf(const Cell& cell, const TerminalLooks& looks) {
       look.pair = static_cast<short>(firstBackgroundPair + cell.colour);
       return look;
     }
-    // On 8 colours, reverse video shows the bright half as bright behind a bold space only on
-    // some terminals (xterm, not the Linux console), so a locale with the block character keeps
-    // it, in bold; one without has only this for a solid block.
-    if (looks.reverseVideo && (sixteen || !bright || !looks.unicode)) {
+    // The bright half of 8 colours: a reversed bold space, where bold lights it. Where it does
+    // not (the Linux console), a locale with the block character keeps that, in bold; one
+    // without has only this for a solid block.
+    if (looks.reverseVideo && (!look.bold || looks.boldLightsReverse || !looks.unicode)) {
       look.character = L' ';
       look.reverse = true;
       return look;
@@ -150,6 +157,7 @@ TerminalLooks terminalLooks(bool unicode, bool colours) {
   looks.backgroundPairs = colours && COLOR_PAIRS >= firstBackgroundPair + 16;
   const char* reverse = tigetstr("rev");
   looks.reverseVideo = reverse != nullptr && reverse != reinterpret_cast<const char*>(-1);
+  looks.boldLightsReverse = std::strncmp(termname(), "linux", 5) != 0;
   const char* enterLineDrawing = tigetstr("smacs");
   if (enterLineDrawing != nullptr && enterLineDrawing != reinterpret_cast<const char*>(-1)) {
     const std::array<chtype, 6> shapes = {ACS_HLINE,    ACS_VLINE,    ACS_ULCORNER,

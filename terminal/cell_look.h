@@ -16,6 +16,10 @@ struct TerminalLooks {
   // The colour pairs of blocks drawn as their background could be made.
   bool backgroundPairs = false;
   bool reverseVideo = false;
+  // Whether bold lights the colour of a reversed space too, as the bright half of 8 colours
+  // needs. The Linux console brightens the foreground alone, after reversing: a reversed bold
+  // space shows the dark half there, while its font's block fills the whole cell.
+  bool boldLightsReverse = true;
   // The letters that draw the horizontal and vertical line and the top left, top right, bottom
   // left and bottom right corners in the terminal's line-drawing set, 0 where it lacks one.
   std::array<char, 6> lineLetters{};

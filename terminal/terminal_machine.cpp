@@ -151,11 +151,11 @@ bool TerminalMachine::start(std::string& error) {
   if (shellSettingsKnown_) {
     armFaultRestore(STDOUT_FILENO, shellSettings_, undo_);
   }
-  // Until it has once given the terminal back, ncurses writes each cursor move by itself; after
-  // one round trip it gathers a whole update into one write.
-  refresh();
-  endwin();
-  refresh();
+  // ncurses sends its output at each cursor move until it has once given the terminal back
+  // (endwin) and taken it again. No round trip is made for that: it would leave the alternate
+  // screen and enter it again, flashing the shell's screen and the cursor. What ncurses draws
+  // (the whole face after a start, a resize, a continue) may come in pieces until the first stop;
+  // the updates between are the writer's, one write each.
   writerUsable_ = cellWriter_.start(colours_ ? COLORS : 0, STDOUT_FILENO);
 
   const sigset_t signals = signalsMeaning(

@@ -32,9 +32,10 @@ class TerminalMachine : public Machine {
   // Takes over the terminal; on failure gives nothing and says why in `error`.
   static std::unique_ptr<TerminalMachine> open(TextConsole& console, std::string& error);
 
-  // Ctrl+L paints the whole terminal again, as in most full-screen programs; a screen saver,
-  // which any key ends, takes it as a key like every other.
-  void takeRepaintKeyAsAKey() { repaintKeyIsAKey_ = true; }
+  // Ctrl+L paints the whole terminal again, as in most full-screen programs. A screen saver,
+  // which any key ends, takes it as a key like every other, and so every byte the keyboard sends,
+  // those the decoder makes no key of included, at once.
+  void takeEveryByteAsAKey() { everyByteIsAKey_ = true; }
   ~TerminalMachine() override;
   TerminalMachine(const TerminalMachine&) = delete;
   TerminalMachine& operator=(const TerminalMachine&) = delete;
@@ -126,5 +127,5 @@ class TerminalMachine : public Machine {
   std::array<int, consoleRows> screenRowOf_{};
   int left_ = 0;
   Instant escapeDeadline_{};
-  bool repaintKeyIsAKey_ = false;
+  bool everyByteIsAKey_ = false;
 };

@@ -37,11 +37,16 @@ bool TerminalMachine::readInput() {
   }
   std::vector<std::string> keys;
   decoder_.feed(std::string_view(bytes, static_cast<std::size_t>(count)), keys);
+  if (everyByteIsAKey_ && keys.empty()) {
+    // Ctrl+Space's NUL, Alt+[, a sequence of a key the PC lacks, or the Esc that may begin one:
+    // the first byte stands for it, without waiting to see what follows.
+    keys.emplace_back(1, bytes[0]);
+  }
   if (decoder_.pending()) {
     escapeDeadline_ = now() + escapeQuiet;
   }
   for (std::string& key : keys) {
-    if (key == repaintKey && !repaintKeyIsAKey_) {
+    if (key == repaintKey && !everyByteIsAKey_) {
       repaintAll();  // painted whole by the next present, as after a resize
     } else {
       console_.pushKey(std::move(key));

@@ -21,11 +21,10 @@ class ClockInTheCLocale : public ClockOnFakeTimeTest {};
 
 constexpr const char* cLocale = "LC_ALL=C LANG=C";
 
-// A face text as it reads in ASCII: the blocks as '#', the lines as '-' and '|' and the corners
-// as '+'.
-std::string inAscii(const std::string& face) {
+// A face text with its frame in ASCII: the lines as '-' and '|' and the corners as '+'.
+std::string withAsciiFrame(const std::string& face) {
   const std::vector<std::pair<std::string, std::string>> replacements = {
-      {"█", "#"}, {"─", "-"}, {"│", "|"}, {"┌", "+"}, {"┐", "+"}, {"└", "+"}, {"┘", "+"},
+      {"─", "-"}, {"│", "|"}, {"┌", "+"}, {"┐", "+"}, {"└", "+"}, {"┘", "+"},
   };
   std::string result = face;
   for (const auto& [from, to] : replacements) {
@@ -123,12 +122,13 @@ TEST_F(ClockInTheCLocale, WithoutColoursTheFaceFallsBackToAscii) {
     const char* label;
     const char* variables;
   };
-  // Without colours a space shows no block, and the strip is a row of ':' under the seconds' '#'.
+  // Without colours the blocks are reversed spaces (the pane reader's full blocks), the frame is
+  // ASCII, and the strip is a row of ':' under the seconds' blocks.
   const std::vector<Case> cases = {{"TERM=vt100", "TERM=vt100"}, {"NO_COLOR=1", "NO_COLOR=1"}};
   const std::string barAtNine =
-      "| " + std::string(8, ':') + std::string(9, '#') + std::string(59, ':') + " |";
+      "| " + std::string(8, ':') + copies("█", 9) + std::string(59, ':') + " |";
   const std::string face = withoutColours(
-      withRow(inAscii(frozenFace()), 7, barAtNine, "?." + std::string(76, '?') + ".?"));
+      withRow(withAsciiFrame(frozenFace()), 7, barAtNine, "?." + std::string(76, '?') + ".?"));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     TmuxSession session(100, 34,

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "tests/support/clock_in_tmux.h"
+#include "tests/support/pty_job.h"
 #include "tests/support/sound_capture.h"
 
 using namespace std::chrono_literals;
@@ -54,5 +56,49 @@ TEST_F(TerminalSaver, AnyKeyEndsItAtOnceWithStatusZero) {
     ASSERT_TRUE(session.sendKeys({key}));
     expectShellScreenBack(session, "EXIT=0");
     EXPECT_TRUE(silent(audio.path())) << "the clock made a sound";
+  }
+}
+
+TEST_F(TerminalSaver, EveryByteFromTheKeyboardEndsIt) {
+  struct Case {
+    const char* label;
+    std::string bytes;
+  };
+  // Keys the clock itself has no use for, which its decoder drops; as a screen saver each ends it
+  // all the same, at once.
+  const std::vector<Case> cases = {
+      {"Ctrl+Space (NUL)", std::string(1, '\0')},
+      {"Ctrl+Alt+Space (ESC NUL)", std::string("\x1b", 1) + std::string(1, '\0')},
+      {"Alt+[ (ESC [)", "\x1b["},
+      {"keypad 5 with NumLock off in xterm (ESC [ E)", "\x1b[E"},
+      {"Shift+F3 on the Linux console (ESC [ 25 ~)", "\x1b[25~"},
+      {"a key of the Linux console's that the PC lacks (ESC [ [ Z)", "\x1b[[Z"},
+  };
+  // All at once, each on a terminal of its own.
+  std::vector<std::unique_ptr<JobOnPty>> clocks;
+  for (const Case& c : cases) {
+    clocks.push_back(std::make_unique<JobOnPty>(
+        80, 30, clockInPane(fakeTimeVariables(std::string("@") + frozenMoment), "--saver")));
+    ASSERT_TRUE(clocks.back()->started()) << c.label;
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    const std::string face = clocks[i]->readThrough("Please send Email to", 10s);
+    ASSERT_NE(face.find("Please send Email to"), std::string::npos) << "no face: " << face;
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    ASSERT_TRUE(clocks[i]->type(cases[i].bytes)) << cases[i].label;
+  }
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].label);
+    const std::optional<JobChange> change = clocks[i]->nextChange(5s);
+    if (!change) {
+      ADD_FAILURE() << "the clock went on";
+      continue;
+    }
+    EXPECT_EQ(change->kind, JobChange::exited);
+    EXPECT_EQ(change->value, 0);
+    // The terminal is given back: the main screen again.
+    EXPECT_NE(clocks[i]->readBurst(200ms, 2s).find("\x1b[?1049l"), std::string::npos);
   }
 }

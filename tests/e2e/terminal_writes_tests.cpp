@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -181,6 +182,34 @@ TEST(TerminalWrites, EachSecondsUpdateIsOneWriteThatSetsOnlyColoursThatChange) {
     }
   }
   EXPECT_EQ(writeCallsBy(clock.pid()) - before, updates);
+}
+
+TEST(TerminalWrites, StartUpEntersTheAlternateScreenOnceWithTheCursorHidden) {
+  if (fakeTimeLibrary().empty()) {
+    GTEST_SKIP() << "libfaketime is not installed (tools/bootstrap installs it)";
+  }
+  // Everything the clock writes from its start until its face is up, and the next second:
+  // the alternate screen entered once and never left, the cursor hidden and never shown, so the
+  // shell's screen and the cursor never flash.
+  JobOnPty clock(100, 34, clockInPane(fakeTimeVariables("@2026-12-22 10:07:09")));
+  ASSERT_TRUE(clock.started());
+  std::string bytes = clock.readThrough("Press Esc to exit", 5s);
+  ASSERT_NE(bytes.find("Press Esc to exit"), std::string::npos) << "no face: " << bytes;
+  bytes += clock.readBurst(300ms, 2s);
+  const auto count = [&](std::string_view part) {
+    int found = 0;
+    for (std::size_t at = bytes.find(part); at != std::string::npos;
+         at = bytes.find(part, at + 1)) {
+      ++found;
+    }
+    return found;
+  };
+  // tmux-256color's smcup, rmcup, civis and cnorm, without their extras.
+  EXPECT_EQ(count("\x1b[?1049h"), 1) << bytes;
+  EXPECT_EQ(count("\x1b[?1049l"), 0) << bytes;
+  EXPECT_GE(count("\x1b[?25l"), 1) << bytes;
+  EXPECT_EQ(count("\x1b[?25h"), 0) << bytes;
+  EXPECT_LT(bytes.find("\x1b[?1049h"), bytes.find("Time: ")) << bytes;
 }
 
 }  // namespace

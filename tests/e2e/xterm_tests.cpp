@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/clock_command.h"
@@ -218,6 +220,157 @@ bool fontInstalled(const std::string& family) {
   return programInstalled("fc-list") &&
          runProgram({"fc-list", family}).out.find(family) != std::string::npos;
 }
+// The face's blocks, one above the other, that show a seam: for each two block cells on the
+// big digits' rows or the day-half's (their centres of one colour, not the background's), the
+// pixel columns where a pixel between the two centres is nearer the background than that colour.
+int blockSeams(const Screenshot& shot) {
+  const auto pixel = [&](int x, int y) {
+    return shot.pixels[static_cast<std::size_t>(y * shot.width + x)];
+  };
+  const auto distance = [](std::uint32_t a, std::uint32_t b) {
+    int sum = 0;
+    for (int shift : {0, 8, 16}) {
+      sum += std::abs(static_cast<int>(a >> shift & 0xff) - static_cast<int>(b >> shift & 0xff));
+    }
+    return sum;
+  };
+  // The last cell of the last row is blank on every face.
+  const std::uint32_t background =
+      pixel(shot.width - 1 - xtermBorder, shot.height - 1 - xtermBorder);
+  const int cellWidth = (shot.width - 2 * xtermBorder) / 80;
+  const int cellHeight = (shot.height - 2 * xtermBorder) / 30;
+  const auto centre = [&](int row, int column) {
+    return pixel(xtermBorder + (column - 1) * cellWidth + cellWidth / 2,
+                 xtermBorder + (row - 1) * cellHeight + cellHeight / 2);
+  };
+  int seams = 0;
+  for (const auto& [top, bottom] : {std::pair{10, 16}, std::pair{20, 26}}) {
+    for (int row = top; row < bottom; ++row) {
+      for (int column = 1; column <= 80; ++column) {
+        const std::uint32_t ink = centre(row, column);
+        if (ink == background || centre(row + 1, column) != ink) {
+          continue;
+        }
+        const int left = xtermBorder + (column - 1) * cellWidth;
+        const int middle = xtermBorder + (row - 1) * cellHeight + cellHeight / 2;
+        for (int x = left; x < left + cellWidth; ++x) {
+          for (int y = middle; y < middle + cellHeight; ++y) {
+            if (distance(pixel(x, y), background) < distance(pixel(x, y), ink)) {
+              ++seams;
+              break;
+            }
+          }
+        }
+      }
+    }
+  }
+  return seams;
+}
+
+// For each set-up, side by side, a clock stepped from 10:07:07 through the change of the
+// seconds' tens to 10:07:12, and one started at 10:07:12: the two windows must look the same
+// (no ink of an old digit left). Each set-up's two windows take a row of the display, each in a
+// place of `placeWidth` by `placeHeight` pixels. Gives the pictures of the clocks started at
+// 10:07:12, empty where there was none.
+std::vector<Screenshot> compareSteppedWithFresh(const std::vector<XtermSetup>& setups,
+                                                int placeWidth, int placeHeight) {
+  const VirtualDisplay display(std::to_string(2 * placeWidth) + "x" +
+                               std::to_string(placeHeight * static_cast<int>(setups.size())) +
+                               "x24");
+  if (display.name().empty()) {
+    ADD_FAILURE() << "Xvfb did not start";
+    return {};
+  }
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() /
+      ("blockclock-xterm-" + std::to_string(static_cast<long>(getpid())));
+  std::filesystem::create_directories(folder);
+
+  const std::vector<std::string> steps = {"10:07:08", "10:07:09", "10:07:10", "10:07:11",
+                                          "10:07:12"};
+  const std::string day = "2026-12-22 ";
+  std::vector<std::string> steppedTimes;
+  std::vector<std::unique_ptr<ClockInXterm>> stepped;
+  std::vector<std::unique_ptr<ClockInXterm>> fresh;
+  for (std::size_t i = 0; i < setups.size(); ++i) {
+    const std::string steppedTime = (folder / ("stepped" + std::to_string(i))).string();
+    const std::string freshTime = (folder / ("fresh" + std::to_string(i))).string();
+    if (!setFakeTime(steppedTime, day + "10:07:07") ||
+        !setFakeTime(freshTime, day + steps.back())) {
+      ADD_FAILURE() << "cannot write the fake time into " << folder;
+      return {};
+    }
+    steppedTimes.push_back(steppedTime);
+    const int y = static_cast<int>(i) * placeHeight;
+    stepped.push_back(std::make_unique<ClockInXterm>(display.name(), "stepped" + std::to_string(i),
+                                                     setups[i], 0, y, steppedTime));
+    fresh.push_back(std::make_unique<ClockInXterm>(display.name(), "fresh" + std::to_string(i),
+                                                   setups[i], placeWidth, y, freshTime));
+  }
+  for (std::size_t i = 0; i < setups.size(); ++i) {
+    if (!stepped[i]->waitUntilQuiet() || !fresh[i]->waitUntilQuiet()) {
+      ADD_FAILURE() << setups[i].label << ": the clock drew nothing";
+      return {};
+    }
+  }
+  for (const std::string& step : steps) {
+    std::vector<long long> before;
+    for (std::size_t i = 0; i < setups.size(); ++i) {
+      before.push_back(stepped[i]->writes());
+      EXPECT_TRUE(setFakeTime(steppedTimes[i], day + step));
+    }
+    for (std::size_t i = 0; i < setups.size(); ++i) {
+      EXPECT_TRUE(stepped[i]->waitForWriteAfter(before[i]))
+          << setups[i].label << ": " << step << " was not drawn";
+    }
+  }
+
+  std::vector<Screenshot> freshShots;
+  for (std::size_t i = 0; i < setups.size(); ++i) {
+    SCOPED_TRACE(setups[i].label);
+    // xterm draws what it was sent a little later.
+    std::string differences = "no screenshot";
+    std::optional<Screenshot> steppedShot;
+    std::optional<Screenshot> freshShot;
+    const Clock::time_point deadline = Clock::now() + 5s;
+    do {
+      steppedShot = stepped[i]->screenshot();
+      freshShot = fresh[i]->screenshot();
+      if (steppedShot && freshShot) {
+        differences = pixelDifferences(*steppedShot, *freshShot, setups[i].rowsCompared);
+        if (differences.empty()) {
+          break;
+        }
+      }
+      std::this_thread::sleep_for(100ms);
+    } while (Clock::now() < deadline);
+    if (!steppedShot || !freshShot) {
+      ADD_FAILURE() << "no screenshot of the windows";
+      freshShots.emplace_back();
+      continue;
+    }
+    if (!differences.empty()) {
+      const std::string base =
+          "/tmp/blockclock-xterm-" + std::to_string(getpid()) + "-" + std::to_string(i);
+      savePpm(*steppedShot, base + "-stepped.ppm");
+      savePpm(*freshShot, base + "-fresh.ppm");
+      ADD_FAILURE() << "the clock run from 10:07:07 does not look like the one started at "
+                    << steps.back() << ": " << differences << " (the windows are in " << base
+                    << "-stepped.ppm and -fresh.ppm)";
+    }
+    // Both show the face: its digits in their colour.
+    int digits = 0;
+    for (const std::uint32_t pixel : freshShot->pixels) {
+      digits += pixel == setups[i].digitsInk ? 1 : 0;
+    }
+    EXPECT_GT(digits, 5000) << "the face's digits are not there";
+    freshShots.push_back(std::move(*freshShot));
+  }
+  stepped.clear();
+  fresh.clear();
+  std::filesystem::remove_all(folder);
+  return freshShots;
+}
 }  // namespace
 
 TEST(ClockInXterm, AFaceRunThroughChangesLooksLikeOneStartedAtItsTime) {
@@ -245,84 +398,48 @@ TEST(ClockInXterm, AFaceRunThroughChangesLooksLikeOneStartedAtItsTime) {
                       {1, 7, 10, 11, 12, 13, 14, 15, 16},
                       ""});
   }
-  const VirtualDisplay display("1400x1480x24");
-  ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() /
-      ("blockclock-xterm-" + std::to_string(static_cast<long>(getpid())));
-  std::filesystem::create_directories(folder);
+  compareSteppedWithFresh(setups, 700, 480);
+}
 
-  // For each set-up, side by side, a clock stepped from 10:07:07 through the change of the
-  // seconds' tens to 10:07:12, and one started at 10:07:12.
-  const std::vector<std::string> steps = {"10:07:08", "10:07:09", "10:07:10", "10:07:11",
-                                          "10:07:12"};
-  const std::string day = "2026-12-22 ";
-  std::vector<std::string> steppedTimes;
-  std::vector<std::unique_ptr<ClockInXterm>> stepped;
-  std::vector<std::unique_ptr<ClockInXterm>> fresh;
-  for (std::size_t i = 0; i < setups.size(); ++i) {
-    const std::string steppedTime = (folder / ("stepped" + std::to_string(i))).string();
-    const std::string freshTime = (folder / ("fresh" + std::to_string(i))).string();
-    ASSERT_TRUE(setFakeTime(steppedTime, day + "10:07:07"));
-    ASSERT_TRUE(setFakeTime(freshTime, day + steps.back()));
-    steppedTimes.push_back(steppedTime);
-    const int y = static_cast<int>(i) * 480;
-    stepped.push_back(std::make_unique<ClockInXterm>(display.name(), "stepped" + std::to_string(i),
-                                                     setups[i], 0, y, steppedTime));
-    fresh.push_back(std::make_unique<ClockInXterm>(display.name(), "fresh" + std::to_string(i),
-                                                   setups[i], 700, y, freshTime));
+TEST(ClockInXterm, BlocksFillTheirCellsWithATrueTypeFontOnFewColoursOrNone) {
+  if (const std::string why = whyNoXterm(); !why.empty()) {
+    GTEST_SKIP() << why;
   }
-  for (std::size_t i = 0; i < setups.size(); ++i) {
-    ASSERT_TRUE(stepped[i]->waitUntilQuiet()) << setups[i].label << ": the clock drew nothing";
-    ASSERT_TRUE(fresh[i]->waitUntilQuiet()) << setups[i].label << ": the clock drew nothing";
+  if (!fontInstalled("DejaVu Sans Mono")) {
+    GTEST_SKIP()
+        << "DejaVu Sans Mono is not installed (tools/bootstrap installs fonts-dejavu-core)";
   }
-  for (const std::string& step : steps) {
-    std::vector<long long> before;
-    for (std::size_t i = 0; i < setups.size(); ++i) {
-      before.push_back(stepped[i]->writes());
-      ASSERT_TRUE(setFakeTime(steppedTimes[i], day + step));
+  // A TrueType block character is shorter than xterm's line, which leaves a dark seam between
+  // two rows of blocks; drawn in bold, it leaves slivers of an old digit beside a new one. On 8
+  // colours (the bright digits) and on none (vt100, black blocks on xterm's white), the blocks
+  // must fill their cells whole, and the rows these seconds change must look as a fresh start's
+  // do (the lines of the frame overlap their neighbours, as above). vt100's cursor, which cannot
+  // be hidden, rests on the first cell: filled whether or not its window has the focus.
+  const std::vector<int> rowsChanged = {1, 7, 10, 11, 12, 13, 14, 15, 16};
+  const std::vector<XtermSetup> setups = {
+      {"TERM=xterm, DejaVu Sans Mono 11",
+       "xterm",
+       {"-fa", "DejaVu Sans Mono", "-fs", "11"},
+       rowsChanged,
+       ""},
+      {"TERM=vt100, DejaVu Sans Mono 11",
+       "vt100",
+       {"-fa", "DejaVu Sans Mono", "-fs", "11", "-xrm", "*alwaysHighlight: true"},
+       rowsChanged,
+       "",
+       0x000000}};
+  const std::vector<Screenshot> shots = compareSteppedWithFresh(setups, 750, 600);
+  for (std::size_t i = 0; i < shots.size(); ++i) {
+    if (shots[i].pixels.empty()) {
+      continue;
     }
-    for (std::size_t i = 0; i < setups.size(); ++i) {
-      EXPECT_TRUE(stepped[i]->waitForWriteAfter(before[i]))
-          << setups[i].label << ": " << step << " was not drawn";
+    const int seams = blockSeams(shots[i]);
+    if (seams > 0) {
+      const std::string path = "/tmp/blockclock-xterm-" + std::to_string(getpid()) + "-seams-" +
+                               std::to_string(i) + ".ppm";
+      savePpm(shots[i], path);
+      ADD_FAILURE() << setups[i].label << ": " << seams << " seams in the blocks (the window is in "
+                    << path << ")";
     }
   }
-
-  for (std::size_t i = 0; i < setups.size(); ++i) {
-    SCOPED_TRACE(setups[i].label);
-    // xterm draws what it was sent a little later.
-    std::string differences = "no screenshot";
-    std::optional<Screenshot> steppedShot;
-    std::optional<Screenshot> freshShot;
-    const Clock::time_point deadline = Clock::now() + 5s;
-    do {
-      steppedShot = stepped[i]->screenshot();
-      freshShot = fresh[i]->screenshot();
-      if (steppedShot && freshShot) {
-        differences = pixelDifferences(*steppedShot, *freshShot, setups[i].rowsCompared);
-        if (differences.empty()) {
-          break;
-        }
-      }
-      std::this_thread::sleep_for(100ms);
-    } while (Clock::now() < deadline);
-    ASSERT_TRUE(steppedShot && freshShot) << "no screenshot of the windows";
-    if (!differences.empty()) {
-      const std::string base = "/tmp/blockclock-xterm-" + std::to_string(i);
-      savePpm(*steppedShot, base + "-stepped.ppm");
-      savePpm(*freshShot, base + "-fresh.ppm");
-      ADD_FAILURE() << "the clock run from 10:07:07 does not look like the one started at "
-                    << steps.back() << ": " << differences << " (the windows are in " << base
-                    << "-stepped.ppm and -fresh.ppm)";
-    }
-    // Both show the face: its digits in their colour.
-    int digits = 0;
-    for (const std::uint32_t pixel : freshShot->pixels) {
-      digits += pixel == setups[i].digitsInk ? 1 : 0;
-    }
-    EXPECT_GT(digits, 5000) << "the face's digits are not there";
-  }
-  stepped.clear();
-  fresh.clear();
-  std::filesystem::remove_all(folder);
 }

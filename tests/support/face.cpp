@@ -131,6 +131,14 @@ std::string withRow(const std::string& face, int row, const std::string& charact
   return result;
 }
 
+std::string copies(const std::string& character, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) {
+    text += character;
+  }
+  return text;
+}
+
 std::string withoutColours(const std::string& face) {
   const std::string separator = "--- colours ---\n";
   std::string result = face;

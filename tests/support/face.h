@@ -42,6 +42,9 @@ std::string faceDifferences(const std::string& expected, const std::string& actu
 std::string withRow(const std::string& face, int row, const std::string& characters,
                     const std::string& colours);
 
+// `count` copies of one character, written as UTF-8, for a row written by hand.
+std::string copies(const std::string& character, int count);
+
 // A face text as a terminal without colours shows it: every cell that is not blank in the
 // terminal's own colour, which face texts write as '?'.
 std::string withoutColours(const std::string& face);

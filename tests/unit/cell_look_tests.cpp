@@ -27,6 +27,18 @@ TerminalLooks terminal(bool unicode, int colours, bool lineDrawing = true) {
   return looks;
 }
 
+TerminalLooks withoutReverseVideo(TerminalLooks looks) {
+  looks.reverseVideo = false;
+  return looks;
+}
+
+// The Linux console, whose bold lights only the foreground of reversed video.
+TerminalLooks linuxConsole(bool unicode) {
+  TerminalLooks looks = terminal(unicode, 8);
+  looks.boldLightsReverse = false;
+  return looks;
+}
+
 // A look written out: the character, then the colours and attributes.
 std::string described(const CellLook& look) {
   std::string text = look.character < 128 ? std::string(1, static_cast<char>(look.character))
@@ -52,15 +64,39 @@ TEST(CellLook, EachTerminalShowsTheFaceAsWellAsItCan) {
       {"256 colours: a light cyan block", terminal(true, 256), {fullBlock, 11}, "  fg 14 bg 14"},
       {"256 colours: the brown strip", terminal(true, 256), {fullBlock, 6}, "  fg 3 bg 3"},
       {"8 colours: a red block", terminal(true, 8), {fullBlock, 4}, "  fg 1 bg 1"},
-      // The bright half of 8 colours is bold, which only a glyph shows everywhere.
+      // The bright half of 8 colours is bold, which lights a reversed space (xterm), so that a
+      // font's block shorter than the line leaves no seam.
       {"8 colours: a light cyan block",
        terminal(true, 8),
        {fullBlock, 11},
-       block + " fg 6 bg 0 bold"},
+       "  fg 6 bg 0 bold reverse"},
       {"8 colours in ASCII: a light cyan block",
        terminal(false, 8),
        {fullBlock, 11},
        "  fg 6 bg 0 bold reverse"},
+      // The Linux console's bold lights a glyph alone, and its block fills the cell.
+      {"the Linux console: a light cyan block",
+       linuxConsole(true),
+       {fullBlock, 11},
+       block + " fg 6 bg 0 bold"},
+      {"the Linux console in ASCII: a light cyan block",
+       linuxConsole(false),
+       {fullBlock, 11},
+       "  fg 6 bg 0 bold reverse"},
+      {"the Linux console: a red block", linuxConsole(true), {fullBlock, 4}, "  fg 1 bg 1"},
+      // Without the colours behind a space, reverse video.
+      {"8 colours, no background pairs: a red block",
+       [] {
+         TerminalLooks looks = terminal(true, 8);
+         looks.backgroundPairs = false;
+         return looks;
+       }(),
+       {fullBlock, 4},
+       "  fg 1 bg 0 reverse"},
+      {"8 colours, no reverse video: a light cyan block",
+       withoutReverseVideo(terminal(true, 8)),
+       {fullBlock, 11},
+       block + " fg 6 bg 0 bold"},
       {"8 colours: yellow text", terminal(true, 8), {'T', 14}, "T fg 3 bg 0 bold"},
       {"16 colours: yellow text", terminal(true, 16), {'T', 14}, "T fg 11 bg 0"},
       // The frame in the line-drawing set where the locale has no box characters.
@@ -77,14 +113,27 @@ TEST(CellLook, EachTerminalShowsTheFaceAsWellAsItCan) {
        terminal(true, 256),
        {boxHorizontal, 2},
        "U+" + std::to_string(0x2500) + " fg 2 bg 0"},
-      // Without colours the shapes stay readable: the strip a shade, or ':' in ASCII.
-      {"no colours: a red block", terminal(true, 0), {fullBlock, 4}, block + " fg -1 bg -1"},
+      // Without colours the shapes stay readable: the blocks reversed spaces, the strip a
+      // shade, or ':' in ASCII; the block character, or '#', only without reverse video.
+      {"no colours: a red block", terminal(true, 0), {fullBlock, 4}, "  fg -1 bg -1 reverse"},
       {"no colours: the strip",
        terminal(true, 0),
        {fullBlock, 6},
        "U+" + std::to_string(0x2591) + " fg -1 bg -1"},
-      {"no colours in ASCII: a block", terminal(false, 0), {fullBlock, 4}, "# fg -1 bg -1"},
+      {"no colours in ASCII: a block", terminal(false, 0), {fullBlock, 4}, "  fg -1 bg -1 reverse"},
       {"no colours in ASCII: the strip", terminal(false, 0), {fullBlock, 6}, ": fg -1 bg -1"},
+      {"no colours, no reverse video: a block",
+       withoutReverseVideo(terminal(true, 0)),
+       {fullBlock, 4},
+       block + " fg -1 bg -1"},
+      {"no colours, no reverse video, in ASCII: a block",
+       withoutReverseVideo(terminal(false, 0)),
+       {fullBlock, 4},
+       "# fg -1 bg -1"},
+      {"no colours, no reverse video: the strip",
+       withoutReverseVideo(terminal(true, 0)),
+       {fullBlock, 6},
+       "U+" + std::to_string(0x2591) + " fg -1 bg -1"},
       {"no colours in ASCII: a corner", terminal(false, 0), {boxBottomRight, 2}, "+ fg -1 bg -1"},
       // A letter of a date that ASCII lacks (code page 437's a with diaeresis) is marked.
       {"ASCII: a letter it lacks", terminal(false, 256), {0x84, 10}, "? fg 10 bg 0"},
