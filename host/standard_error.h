@@ -49,7 +49,7 @@ class KeptLines {
   std::size_t repeatedLines_ = 0;
 };
 
-// While one lives, what is written to standard error is kept in memory instead (a memfd), so
+// While one lives, what is written to standard error is kept in memory instead (openPrivateFile), so
 // nothing lands on the face. When it ends, standard error is given back and
 // what was kept is written to it: the owner ends it after giving the screen back, so a run that
 // ends with an error or a signal shows what went wrong on the user's own screen; a fault's

@@ -8,6 +8,7 @@
 
 #include "host/sdl_speaker.h"
 #include "host/standard_error.h"
+#include "host/system_calls.h"
 #include "host/system_clock.h"
 #include "services/machine.h"
 #include "services/shown_cells.h"
@@ -93,7 +94,8 @@ class TerminalMachine : public Machine {
   bool shellSettingsKnown_ = false;
   bool shellSettingsChanged_ = false;
   std::string undo_;
-  int signalFd_ = -1;
+  // The signals the wait reads, while the clock runs.
+  std::unique_ptr<SignalDescriptor> signals_;
   ShownCells shown_;
   CellWriter cellWriter_;
   // ncurses draws the whole screen after a repaint, the writer the updates in between.
