@@ -292,6 +292,7 @@
   wordNotes();
   watchPixelRatio();
   fitPicture();
+  document.body.classList.remove('unsized');
   holdFocus();
   startClock();
 })();
