@@ -52,7 +52,7 @@ class WakeDescriptor {
 
  private:
   int descriptor_ = -1;
-  int writeEnd_ = -1;  // the pipe's other end; the eventfd is its own
+  int writeEnd_ = -1;  // what wake() writes to: the pipe's other end, or the eventfd itself
 };
 
 // poll with a timeout to the nanosecond, none when `timeout` is null. Linux: ppoll. POSIX: poll,

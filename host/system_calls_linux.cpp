@@ -35,6 +35,7 @@ int SignalDescriptor::take() {
 
 bool WakeDescriptor::open() {
   descriptor_ = eventfd(0, EFD_CLOEXEC);
+  writeEnd_ = descriptor_;
   return descriptor_ >= 0;
 }
 
@@ -46,7 +47,7 @@ WakeDescriptor::~WakeDescriptor() {
 
 bool WakeDescriptor::wake() {
   const std::uint64_t one = 1;
-  return write(descriptor_, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
+  return write(writeEnd_, &one, sizeof one) == static_cast<ssize_t>(sizeof one);
 }
 
 int pollFor(pollfd* watched, nfds_t count, const timespec* timeout) {
