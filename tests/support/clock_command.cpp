@@ -9,8 +9,12 @@
 #include "tests/support/programs.h"
 
 std::string fakeTimeLibrary() {
+  // The machine's own architecture's first: where another one's is installed beside it
+  // (multiarch, for a cross build's tests), the first folder in the alphabet may be that one.
+  const std::string own =
+      "/usr/lib/" + std::string(BLOCKCLOCK_LIBRARY_ARCHITECTURE) + "/faketime/libfaketime.so.1";
   for (const char* pattern :
-       {"/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
+       {own.c_str(), "/usr/lib/*/faketime/libfaketime.so.1", "/usr/lib/faketime/libfaketime.so.1",
         "/usr/local/lib/faketime/libfaketime.so.1"}) {
     glob_t found{};
     if (glob(pattern, 0, nullptr, &found) == 0 && found.gl_pathc > 0) {
