@@ -28,6 +28,9 @@ class SignalDescriptor {
   int descriptor() const { return descriptor_; }
   // The next signal that came, or 0 when none waits. Never blocks.
   int take();
+  // Whether a signal came that waits to be taken, one that the kernel holds for the process
+  // included, and then the descriptor is readable. Never blocks for long.
+  bool waiting();
 
  private:
   struct Feeder;  // what the POSIX form runs to fill its pipe

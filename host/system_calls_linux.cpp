@@ -33,6 +33,11 @@ int SignalDescriptor::take() {
   return static_cast<int>(info.ssi_signo);
 }
 
+bool SignalDescriptor::waiting() {
+  pollfd watched{descriptor_, POLLIN, 0};
+  return poll(&watched, 1, 0) > 0;
+}
+
 bool WakeDescriptor::open() {
   descriptor_ = eventfd(0, EFD_CLOEXEC);
   writeEnd_ = descriptor_;

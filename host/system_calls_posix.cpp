@@ -51,21 +51,30 @@ int firstSignalOf(const sigset_t& signals) {
 struct SignalDescriptor::Feeder {
   int writeEnd = -1;
   int stopSignal = 0;
+  sigset_t signals{};
   std::atomic<bool> stopping{false};
+  // From the moment sigwait gave a signal until it is in the pipe.
+  std::atomic<bool> carrying{false};
   std::thread thread;
 
-  void feed(sigset_t signals) {
+  void feed() {
     for (;;) {
       int number = 0;
       if (sigwait(&signals, &number) != 0) {
         continue;
       }
+      carrying = true;
       if (stopping) {
         return;
       }
-      // A full pipe drops the signal: thousands wait unread, and the reader takes them all.
-      [[maybe_unused]] const ssize_t written = write(writeEnd, &number, sizeof number);
+      put(number);
+      carrying = false;
     }
+  }
+
+  // A full pipe drops the signal: thousands wait unread, and the reader takes them all.
+  void put(int number) const {
+    [[maybe_unused]] const ssize_t written = write(writeEnd, &number, sizeof number);
   }
 };
 
@@ -79,12 +88,13 @@ bool SignalDescriptor::open(const sigset_t& signals) {
   feeder_ = std::make_unique<Feeder>();
   feeder_->writeEnd = ends[1];
   feeder_->stopSignal = firstSignalOf(signals);
+  feeder_->signals = signals;
   descriptor_ = ends[0];
   if (feeder_->stopSignal == 0) {
     return true;  // nothing to wait for: the pipe stays empty
   }
   try {
-    feeder_->thread = std::thread(&Feeder::feed, feeder_.get(), signals);
+    feeder_->thread = std::thread(&Feeder::feed, feeder_.get());
   } catch (const std::system_error&) {
     errno = EAGAIN;
     return false;
@@ -112,6 +122,22 @@ int SignalDescriptor::take() {
     return 0;
   }
   return number;
+}
+
+bool SignalDescriptor::waiting() {
+  if (feeder_ && feeder_->stopSignal != 0) {
+    // One that the kernel still holds is taken here, into the pipe as the feeder would have put
+    // it; one the feeder took is in the pipe once it is done with it.
+    const timespec now{};
+    for (int number = 0; (number = sigtimedwait(&feeder_->signals, nullptr, &now)) > 0;) {
+      feeder_->put(number);
+    }
+    for (int looks = 0; feeder_->carrying && looks < 1000; ++looks) {
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+  }
+  pollfd watched{descriptor_, POLLIN, 0};
+  return poll(&watched, 1, 0) > 0;
 }
 
 bool WakeDescriptor::open() {

@@ -6,7 +6,6 @@
 #define NCURSES_WIDECHAR 1
 #include <langinfo.h>
 #include <ncursesw/curses.h>
-#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -202,10 +201,7 @@ void TerminalMachine::stopFor(int signal) {
 void TerminalMachine::takeTerminalBack() {
   // A signal that waits is read first: one that ends the clock (a shell's kill, with the
   // continue that may come with it) ends it without touching a terminal that is not its own.
-  const auto signalWaits = [this] {
-    pollfd waiting{signals_->descriptor(), POLLIN, 0};
-    return poll(&waiting, 1, 0) > 0;
-  };
+  const auto signalWaits = [this] { return signals_->waiting(); };
   if (signalWaits()) {
     return;
   }
