@@ -371,6 +371,7 @@
   wordNotes();
   watchPixelRatio();
   fitPicture();
+  document.body.classList.remove('unsized');
   holdFocus();
   startClock();
 })();
