@@ -36,9 +36,10 @@ WindowRun onWeston(const NestedWeston& weston, std::vector<std::string> argument
 }
 
 // Takes screenshots until the picture shows somewhere (or `timeout` passes): its top left corner.
+// weston draws on an X server of its own and starts slowly on a busy machine: the wait is long.
 std::optional<std::pair<int, int>> waitForPictureAnywhere(const std::string& display,
                                                           const Picture& picture,
-                                                          std::chrono::milliseconds timeout = 15s) {
+                                                          std::chrono::milliseconds timeout = 40s) {
   const Clock::time_point deadline = Clock::now() + timeout;
   do {
     if (const std::optional<Screenshot> shot = takeScreenshot(display)) {
