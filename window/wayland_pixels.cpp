@@ -471,11 +471,18 @@ void WaylandPixels::show(const std::vector<SDL_Rect>& areas) {
       showBand(band, areas);
     }
   }
-  wl_proxy* replaced = placeDue_ ? replaceBacking() : nullptr;
-  placeDue_ = false;
+  wl_proxy* replaced = nullptr;
+  if (placeDue_) {
+    // What SDL and its decorations asked of its surface for the new size goes first (a configure
+    // answered, the title bar taken away or back), and the new size after it: weston places a
+    // full-screen window by its sub-surfaces as they stood before the commit that resizes it.
+    request(windowSurface_, WL_SURFACE_COMMIT);
+    replaced = replaceBacking();
+    placeDue_ = false;
+  }
   // SDL's surface is committed with each picture, after it: what SDL and its decorations asked
-  // of it since (a configure answered, the title bar drawn again) takes effect then, as it does
-  // where SDL draws itself. What SDL marks of it costs nothing under the opaque bands.
+  // of it since takes effect then, as it does where SDL draws itself. What SDL marks of it costs
+  // nothing under the opaque bands.
   request(windowSurface_, WL_SURFACE_COMMIT);
   destroy(replaced, WL_BUFFER_DESTROY);
   wayland_.flush(display_);
