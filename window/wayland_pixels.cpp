@@ -62,7 +62,8 @@ struct Band {
   wl_proxy* surface = nullptr;
   wl_proxy* subsurface = nullptr;
   std::array<BandBuffer, 2> buffers;
-  int shown = -1;  // the buffer attached, if any
+  std::size_t shown = 0;  // the buffer attached
+  bool mapped = false;    // whether there is one yet
 };
 
 SDL_Rect overlap(const SDL_Rect& area, const Band& band) {
@@ -301,7 +302,8 @@ void WaylandPixels::dropBuffers() {
       destroy(buffer.buffer, WL_BUFFER_DESTROY);
       buffer = BandBuffer{};
     }
-    band.shown = -1;
+    band.shown = 0;
+    band.mapped = false;
   }
   for (SDL_Surface*& surface : shared_) {
     if (surface != nullptr) {
@@ -383,10 +385,10 @@ void WaylandPixels::showBand(Band& band, const std::vector<SDL_Rect>& areas) {
       drawn.push_back(part);
     }
   }
-  if (drawn.empty() && band.shown >= 0) {
+  if (drawn.empty() && band.mapped) {
     return;
   }
-  int which = band.shown < 0 ? 0 : band.shown;
+  std::size_t which = band.shown;
   if (band.buffers.at(which).busy) {
     which = 1 - which;
     if (band.buffers.at(which).busy) {
@@ -411,7 +413,7 @@ void WaylandPixels::showBand(Band& band, const std::vector<SDL_Rect>& areas) {
     other.allStale = other.stale.size() > mostStaleAreas;
   }
   send(band.surface, WL_SURFACE_ATTACH, buffer.buffer, 0, 0);
-  if (band.shown < 0) {
+  if (!band.mapped) {
     drawn.assign(1, whole);
   }
   // In the buffer's own pixels where the compositor takes them (version 4 on), else in the
@@ -429,6 +431,7 @@ void WaylandPixels::showBand(Band& band, const std::vector<SDL_Rect>& areas) {
   request(band.surface, WL_SURFACE_COMMIT);
   buffer.busy = true;
   band.shown = which;
+  band.mapped = true;
 }
 
 // A black buffer of the new size for SDL's surface, with SDL's scale, under the clock's; after
