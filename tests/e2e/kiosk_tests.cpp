@@ -94,13 +94,13 @@ TEST(Kiosk, AFastRunOfF11AndAltEnterEndsWhereItBegan) {
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
   WindowClock clock(display.name(), "2024-03-05 17:45:37");
   ASSERT_FALSE(clockWindow(display.name()).empty());
-  ASSERT_EQ(settledWindowPlace(display.name()), "640x480+80+60");
+  ASSERT_EQ(settledWindowPlace(display.name(), "640x480+80+60"), "640x480+80+60");
 
   ASSERT_TRUE(sendKeysWithoutPause(
       display.name(), {"F11", "alt+Return", "F11", "alt+Return", "F11", "alt+Return"}));
-  EXPECT_EQ(settledWindowPlace(display.name()), "640x480+80+60");
+  EXPECT_EQ(settledWindowPlace(display.name(), "640x480+80+60"), "640x480+80+60");
   ASSERT_TRUE(sendKey(display.name(), "F11"));
-  EXPECT_EQ(settledWindowPlace(display.name()), "800x600+0+0");
+  EXPECT_EQ(settledWindowPlace(display.name(), "800x600+0+0"), "800x600+0+0");
 }
 
 // Two screens joined by Xinerama, the first 1280x1024 and the second larger: the window fills

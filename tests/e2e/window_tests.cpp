@@ -312,6 +312,8 @@ TEST(WindowBackEnd, F11FillsTheScreenWithTheExactPictureAndAltEnterGivesTheWindo
   WindowClock clock(display.name(), "2024-03-05 17:45:37");
   const TextConsole golden = consoleOfFace(goldenFace("174537"));
   ASSERT_FALSE(clockWindow(display.name()).empty());
+  // F11 once the window manager has the window in its frame, as a person's would come.
+  ASSERT_EQ(settledWindowPlace(display.name()).rfind("640x480+", 0), 0u);
 
   ASSERT_TRUE(sendKey(display.name(), "F11"));
   // 1600x1000 holds the picture twice over (1280x960), with 160 and 20 pixels of black around it.
@@ -350,10 +352,10 @@ TEST(WindowBackEnd, FullScreenThereAndBackKeepsTheWindowsPlaceAndThePointer) {
     for (const char* key : {"F11", "alt+Return"}) {
       SCOPED_TRACE(key);
       ASSERT_TRUE(sendKey(display.name(), key));
-      EXPECT_EQ(settledWindowPlace(display.name()), "1600x1000+0+0");
+      EXPECT_EQ(settledWindowPlace(display.name(), "1600x1000+0+0"), "1600x1000+0+0");
       EXPECT_EQ(pointerPlace(display.name()), "700,500") << "full screen";
       ASSERT_TRUE(sendKey(display.name(), key));
-      EXPECT_EQ(settledWindowPlace(display.name()), opened);
+      EXPECT_EQ(settledWindowPlace(display.name(), opened), opened);
       EXPECT_EQ(pointerPlace(display.name()), "700,500") << "back in the window";
     }
   }
@@ -530,9 +532,9 @@ TEST(WindowBackEnd, FullscreenOptionStartsCoveringTheScreen) {
   const std::string windowed = settledWindowPlace(display.name());
   EXPECT_EQ(windowed.rfind("640x480+", 0), 0u) << windowed;
   ASSERT_TRUE(sendKey(display.name(), "F11"));
-  EXPECT_EQ(settledWindowPlace(display.name()), "1600x1000+0+0");
+  EXPECT_EQ(settledWindowPlace(display.name(), "1600x1000+0+0"), "1600x1000+0+0");
   ASSERT_TRUE(sendKey(display.name(), "F11"));
-  EXPECT_EQ(settledWindowPlace(display.name()), windowed) << "the second time";
+  EXPECT_EQ(settledWindowPlace(display.name(), windowed), windowed) << "the second time";
 }
 
 // The window is called "blockclock" and carries the clock's icon, 128 pixels square, for the

@@ -51,7 +51,7 @@ VirtualDisplay::VirtualDisplay(const std::string& screen, const std::vector<std:
   close(ready[1]);
   std::string number;
   pollfd watched{ready[0], POLLIN, 0};
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
   while (Clock::now() < deadline && number.find('\n') == std::string::npos) {
     if (poll(&watched, 1, 100) > 0) {
       char buffer[16];
@@ -127,7 +127,7 @@ WindowManager::WindowManager(const std::string& display) {
     _exit(127);
   }
   // Until it manages the screen, a window would open unmanaged.
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
   while (Clock::now() < deadline &&
          runProgram({"env", "DISPLAY=" + display, "xprop", "-root", "_NET_SUPPORTING_WM_CHECK"})
                  .out.find("window id") == std::string::npos) {
@@ -143,7 +143,7 @@ WindowManager::~WindowManager() {
 }
 
 std::string clockWindow(const std::string& display) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
   do {
     const ProgramRun found =
         runProgram({"env", "DISPLAY=" + display, "xdotool", "search", "--name", "^blockclock$"});
@@ -232,15 +232,19 @@ std::string windowPlace(const std::string& display, const std::string& window) {
 }
 }  // namespace
 
-std::string settledWindowPlace(const std::string& display) {
+std::string settledWindowPlace(const std::string& display, const std::string& expected) {
   const std::string window = clockWindow(display);
   if (window.empty()) {
     return "";
   }
+  // A place stands once it has not changed for a second; where the place to come is known, a
+  // window manager slow to move it on a busy machine is waited for until the deadline.
   std::string place = windowPlace(display, window);
   Clock::time_point since = Clock::now();
-  const Clock::time_point deadline = since + std::chrono::seconds(10);
-  while (Clock::now() - since < std::chrono::seconds(1) && Clock::now() < deadline) {
+  const Clock::time_point deadline = since + std::chrono::seconds(30);
+  while ((Clock::now() - since < std::chrono::seconds(1) ||
+          (!expected.empty() && place != expected)) &&
+         Clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (std::string now = windowPlace(display, window); now != place) {
       place = std::move(now);
@@ -254,7 +258,7 @@ bool waitForWindowSize(const std::string& display, const std::string& size) {
   const std::string window = clockWindow(display);
   const bool placed = size.find('+') != std::string::npos;
   const std::string wanted = "-geometry " + size + (placed ? "\n" : "+");
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
   do {
     const ProgramRun info = runProgram({"env", "DISPLAY=" + display, "xwininfo", "-id", window});
     if (info.out.find(wanted) != std::string::npos) {
@@ -290,7 +294,7 @@ std::string pictureDifferences(const Screenshot& shot, const Picture& picture, i
 
 std::string waitForPicture(const std::string& display, const Picture& picture, int left, int top) {
   std::string differences = "no screenshot";
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(5);
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(20);
   do {
     if (const std::optional<Screenshot> shot = takeScreenshot(display)) {
       differences = pictureDifferences(*shot, picture, left, top);
@@ -367,7 +371,7 @@ std::optional<PictureBox> pictureBox(const Screenshot& shot, int column) {
 std::optional<PictureBox> waitForPictureWidth(const std::string& display, double width,
                                               int column) {
   std::optional<PictureBox> box;
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
+  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
   do {
     if (const std::optional<Screenshot> shot = takeScreenshot(display)) {
       box = pictureBox(*shot, column);

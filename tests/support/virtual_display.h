@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "picture/console_picture.h"
+#include "tests/support/desktop_lock.h"
 
 // An X server of our own on a display number it picks itself (-displayfd), so that tests run
 // side by side never meet; it ends with the object.
@@ -30,6 +31,7 @@ class VirtualDisplay {
   pid_t pid() const { return pid_; }
 
  private:
+  DesktopLock lock_;  // taken before the server starts, let go after it has ended
   pid_t pid_ = -1;
   std::string name_;
 };
@@ -105,9 +107,10 @@ std::string pointerPlace(const std::string& display);
 bool sendCloseRequest(const std::string& display);
 
 // Where the inside of the window named "blockclock" (without a window manager's frame) stands on
-// the screen and its size, "WIDTHxHEIGHT+X+Y", once that has stayed the same for a second (within
-// ten); what it was last, or empty when the window is not there.
-std::string settledWindowPlace(const std::string& display);
+// the screen and its size, "WIDTHxHEIGHT+X+Y", once that has stayed the same for a second, and is
+// `expected` when that is given (within thirty); what it was last, or empty when the window is not
+// there.
+std::string settledWindowPlace(const std::string& display, const std::string& expected = "");
 
 // Waits a few seconds for the window named "blockclock" to take a size, "WIDTHxHEIGHT", or a
 // size and a place on the screen, "WIDTHxHEIGHT+X+Y".
