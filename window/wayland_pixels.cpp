@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "host/sdl_library.h"
+#include "host/system_calls.h"
 #include "window/wayland_library.h"
 #include "window/window_pixels.h"
 
@@ -252,7 +253,7 @@ bool WaylandPixels::makeBuffers() {
   const int stride = width_ * 4;
   const std::size_t size = static_cast<std::size_t>(stride) * static_cast<std::size_t>(height_);
   picture_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_RGB888);
-  const int file = memfd_create("blockclock-window", MFD_CLOEXEC);
+  const int file = openPrivateFile("blockclock-window");
   if (picture_ == nullptr || file < 0) {
     if (file >= 0) {
       close(file);
@@ -440,7 +441,7 @@ void WaylandPixels::showBand(Band& band, const std::vector<SDL_Rect>& areas) {
 // once SDL's surface has let it go.
 wl_proxy* WaylandPixels::replaceBacking() {
   wl_proxy* backing = nullptr;
-  const int file = memfd_create("blockclock-window-backing", MFD_CLOEXEC);
+  const int file = openPrivateFile("blockclock-window-backing");
   const std::size_t size = static_cast<std::size_t>(width_) * 4 * static_cast<std::size_t>(height_);
   if (file >= 0 && ftruncate(file, static_cast<off_t>(size)) == 0) {
     const std::uint32_t version = wayland_.getVersion(shm_);
