@@ -121,9 +121,11 @@ class ChromiumPage(BrowserPage):
         self.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
     def set_viewport(self, width, height, ratio=1, phone=False):
-        """The page's size in CSS pixels and device pixels to each; a phone has a touch screen."""
+        """The page's size in CSS pixels and device pixels to each, on a screen of that size (as a
+        page in fullscreen, or a phone's); a phone has a touch screen."""
         self.cdp("Emulation.setDeviceMetricsOverride", {
-            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": phone})
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": phone,
+            "screenWidth": width, "screenHeight": height})
         self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": phone, "maxTouchPoints": 5})
         # The page hears of a new density at the next frame it draws, which a screenshot makes.
         self.screenshot()
