@@ -74,13 +74,7 @@ void WebMachine::present() {
                std::span(pixels_).subspan(static_cast<std::size_t>(area.y) * pictureWidth +
                                           static_cast<std::size_t>(area.x)),
                pictureWidth);
-    // Cells come row by row, left to right: a run of them in one row is scaled as one area.
-    if (!runs_.empty() && runs_.back().y == area.y &&
-        runs_.back().x + runs_.back().width == area.x) {
-      runs_.back().width += area.width;
-    } else {
-      runs_.push_back(area);
-    }
+    addToRuns(runs_, area);
   });
   if (emptied) {
     runs_.assign(1, PixelArea{0, 0, pictureWidth, pictureHeight});
