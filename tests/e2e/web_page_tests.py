@@ -698,7 +698,7 @@ class PictureSizeTests(PageTest):
             with self.subTest(width=width, height=height, ratio=ratio):
                 box = picture_size(self.page, width, height, ratio, expected)
                 self.assertTrue(box, f"the picture is not {expected} device pixels wide")
-                self.assertAlmostEqual(box["height"] * ratio, expected * 3 / 4, delta=0.5)
+                self.assertAlmostEqual(box["height"] * ratio, expected * 3 // 4, delta=0.5)
                 self.assertAlmostEqual(box["x"] * 2 + box["width"], width, delta=1)
 
     def open_full_screen(self, width, height, ratio):
@@ -935,7 +935,7 @@ class TouchTests(PageTest):
                 self.assertTrue(wait_for(lambda: self.page.line_shown("sound-note") is None))
                 box = picture_size(self.page, width, height, ratio, expected, phone=True)
                 self.assertTrue(box, f"the picture is not {expected} device pixels wide")
-                self.assertAlmostEqual(box["height"] * ratio, expected * 3 / 4, delta=0.5)
+                self.assertAlmostEqual(box["height"] * ratio, expected * 3 // 4, delta=0.5)
                 self.assertGreaterEqual(max(box["width"] / width, box["height"] / height), 0.9)
                 self.assertAlmostEqual(box["x"] * 2 + box["width"], width, delta=1)
                 self.assertAlmostEqual(box["y"] * 2 + box["height"], height, delta=1)

@@ -174,10 +174,11 @@ FRAME_RECORDER = "(() => {" + CELLS_OF_PICTURE + """
 })();
 """
 
-# A screenshot (a PNG, base64) decoded by the page itself, as rows of [red, green, blue] of the
-# device pixels from arguments[1] to arguments[2], and its width and height.
-SCREENSHOT_ROWS = """
+# A screenshot (a PNG, base64, the first argument) decoded by the page itself, and answered with
+# what `measure(context, width, height, given)` makes of its pixels (`given`: the arguments).
+MEASURED_SCREENSHOT = """
 const done = arguments[arguments.length - 1];
+const given = [...arguments];
 const image = new Image();
 image.onload = () => {
   const canvas = document.createElement('canvas');
@@ -185,38 +186,38 @@ image.onload = () => {
   canvas.height = image.height;
   const context = canvas.getContext('2d', {willReadFrequently: true});
   context.drawImage(image, 0, 0);
-  const rows = [];
-  for (let y = arguments[1]; y < Math.min(arguments[2], image.height); ++y) {
-    const data = context.getImageData(0, y, image.width, 1).data;
-    const row = [];
-    for (let x = 0; x < image.width; ++x) {
-      row.push([data[4 * x], data[4 * x + 1], data[4 * x + 2]]);
-    }
-    rows.push(row);
-  }
-  done({width: image.width, height: image.height, rows});
+  done(measure(context, image.width, image.height, given));
 };
 image.src = 'data:image/png;base64,' + arguments[0];
 """
 
+# The screenshot's rows of [red, green, blue] of the device pixels from arguments[1] to
+# arguments[2], and its width and height.
+SCREENSHOT_ROWS = """
+function measure(context, width, height, [, first, end]) {
+  const rows = [];
+  for (let y = first; y < Math.min(end, height); ++y) {
+    const data = context.getImageData(0, y, width, 1).data;
+    const row = [];
+    for (let x = 0; x < width; ++x) {
+      row.push([data[4 * x], data[4 * x + 1], data[4 * x + 2]]);
+    }
+    rows.push(row);
+  }
+  return {width, height, rows};
+}
+""" + MEASURED_SCREENSHOT
 
-# The green of the face's rules and frame (0x00AA00) in a screenshot (a PNG, base64), as the
-# share of a device pixel each pixel's light covers, in linear light: 1 for the green itself, 0
-# for black, between for a pixel where a line's edge is blended. For each row of device pixels:
-# its ink in the left and the right half, and the first and last pixel at least half covered (-1
-# with none). For each band of rows whose ink is more than a line of 100 device pixels (the
-# rules, and the frame's lines across): its first row and the one past its last, and for each
-# column the ink down the band and the number of its pixels only partly covered.
+# The green of the face's rules and frame (0x00AA00) in the screenshot, as the share of a device
+# pixel each pixel's light covers, in linear light: 1 for the green itself, 0 for black, between
+# for a pixel where a line's edge is blended. For each row of device pixels: its ink in the left
+# and the right half, and the first and last pixel at least half covered (-1 with none). For each
+# band of rows whose ink is more than a line of 100 device pixels (the rules, and the frame's
+# lines across): its first row and the one past its last, and for each column the ink down the
+# band and the number of its pixels only partly covered.
 SCREENSHOT_GREEN = """
-const done = arguments[arguments.length - 1];
-const image = new Image();
-image.onload = () => {
-  const canvas = document.createElement('canvas');
-  canvas.width = image.width;
-  canvas.height = image.height;
-  const context = canvas.getContext('2d', {willReadFrequently: true});
-  context.drawImage(image, 0, 0);
-  const data = context.getImageData(0, 0, image.width, image.height).data;
+function measure(context, width, height) {
+  const data = context.getImageData(0, 0, width, height).data;
   const light = (level) => {
     const value = level / 255;
     return value <= 0.04045 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4;
@@ -224,14 +225,14 @@ image.onload = () => {
   const full = light(0xAA);
   const share = (i) => data[i] === 0 && data[i + 2] === 0 ? light(data[i + 1]) / full : 0;
   const rows = [];
-  for (let y = 0; y < image.height; ++y) {
+  for (let y = 0; y < height; ++y) {
     let left = 0;
     let right = 0;
     let first = -1;
     let last = -1;
-    for (let x = 0; x < image.width; ++x) {
-      const ink = share((y * image.width + x) * 4);
-      if (2 * x < image.width) {
+    for (let x = 0; x < width; ++x) {
+      const ink = share((y * width + x) * 4);
+      if (2 * x < width) {
         left += ink;
       } else {
         right += ink;
@@ -244,23 +245,23 @@ image.onload = () => {
     rows.push([left, right, first, last]);
   }
   const bands = [];
-  for (let y = 0; y < image.height; ++y) {
+  for (let y = 0; y < height; ++y) {
     if (rows[y][0] + rows[y][1] <= 100) {
       continue;
     }
     const top = y;
-    while (y < image.height && rows[y][0] + rows[y][1] > 100) {
+    while (y < height && rows[y][0] + rows[y][1] > 100) {
       ++y;
     }
     // With the rows on either side, where an edge's blend may fall below the line's.
     const from = Math.max(top - 1, 0);
-    const end = Math.min(y + 1, image.height);
+    const end = Math.min(y + 1, height);
     const columns = [];
-    for (let x = 0; x < image.width; ++x) {
+    for (let x = 0; x < width; ++x) {
       let ink = 0;
       let partly = 0;
       for (let row = from; row < end; ++row) {
-        const covered = share((row * image.width + x) * 4);
+        const covered = share((row * width + x) * 4);
         ink += covered;
         partly += covered > 0.02 && covered < 0.98 ? 1 : 0;
       }
@@ -268,10 +269,9 @@ image.onload = () => {
     }
     bands.push({top, end: y, columns});
   }
-  done({width: image.width, height: image.height, rows, bands});
-};
-image.src = 'data:image/png;base64,' + arguments[0];
-"""
+  return {width, height, rows, bands};
+}
+""" + MEASURED_SCREENSHOT
 
 
 def clock_scripts(moment, frozen, wake_lock):
