@@ -133,6 +133,31 @@ Configured withTheConfigFile(const std::vector<std::string>& arguments) {
   }
   return configured;
 }
+// The zones are settled before anything reads the time; a name is looked for only once it is one
+// of the database's form. Every zone given must be known, though only the last holds; the world
+// clock's are read when first shown. False, said on standard error, for the first that is not.
+bool zonesKnown(const Configured& configured) {
+  const ClockOptions& options = configured.command.options;
+  std::vector<std::string> zones = options.zonesGiven;
+  for (const WorldClock& world : options.worldClocks) {
+    zones.push_back(world.zone);
+  }
+  for (const std::string& zone : zones) {
+    if (!zoneNameWellFormed(zone) || !zoneInDatabase(zone)) {
+      const std::string message =
+          unknownZoneMessage(zone, "the names are those under " + zoneDatabaseFolder());
+      std::string where;
+      for (const auto& [named, line] : configured.zoneLines) {
+        if (named == zone) {
+          where = line;
+        }
+      }
+      std::fprintf(stderr, "blockclock: %s%s\n", where.c_str(), message.c_str());
+      return false;
+    }
+  }
+  return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,26 +185,8 @@ int main(int argc, char** argv) {
       break;
   }
 
-  // The zones are settled before anything reads the time; a name is looked for only once it is
-  // one of the database's form. Every zone given must be known, though only the last holds; the
-  // world clock's are read when first shown.
-  std::vector<std::string> zones = command.options.zonesGiven;
-  for (const WorldClock& world : command.options.worldClocks) {
-    zones.push_back(world.zone);
-  }
-  for (const std::string& zone : zones) {
-    if (!zoneNameWellFormed(zone) || !zoneInDatabase(zone)) {
-      const std::string message =
-          unknownZoneMessage(zone, "the names are those under " + zoneDatabaseFolder());
-      std::string where;
-      for (const auto& [named, line] : configured.zoneLines) {
-        if (named == zone) {
-          where = line;
-        }
-      }
-      std::fprintf(stderr, "blockclock: %s%s\n", where.c_str(), message.c_str());
-      return 2;
-    }
+  if (!zonesKnown(configured)) {
+    return 2;
   }
   if (!command.options.zone.empty()) {
     useZone(command.options.zone);

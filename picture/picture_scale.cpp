@@ -74,6 +74,30 @@ std::vector<PictureScaler::Span> PictureScaler::spansOf(int sourceLength, int ta
   return spans;
 }
 
+namespace {
+// Whether the source pixels a target pixel covers, downCount rows of acrossCount from `corner`,
+// are all of one colour.
+bool allOneColour(std::span<const std::uint32_t> source, std::size_t corner, std::size_t width,
+                  std::size_t downCount, std::size_t acrossCount) {
+  const std::uint32_t first = source[corner];
+  if (downCount <= 2 && acrossCount <= 2) {
+    // Enlarged, a pixel covers at most two by two: looked at without loops.
+    const std::size_t right = acrossCount - 1;
+    const std::size_t below = (downCount - 1) * width;
+    return source[corner + right] == first && source[corner + below] == first &&
+           source[corner + below + right] == first;
+  }
+  for (std::size_t k = 0; k < downCount; ++k) {
+    for (std::size_t j = 0; j < acrossCount; ++j) {
+      if (source[corner + k * width + j] != first) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+}  // namespace
+
 void PictureScaler::scale(std::span<const std::uint32_t> source, const PixelArea& area,
                           std::span<std::uint32_t> target, std::size_t stride) const {
   const LightLevels& levels = lightLevels();
@@ -90,21 +114,7 @@ void PictureScaler::scale(std::span<const std::uint32_t> source, const PixelArea
       const std::uint32_t first = source[corner];
       const std::size_t downCount = down.weights.size();
       const std::size_t acrossCount = across.weights.size();
-      bool uniform = true;
-      if (downCount <= 2 && acrossCount <= 2) {
-        // Enlarged, a pixel covers at most two by two: looked at without loops.
-        const std::size_t right = acrossCount - 1;
-        const std::size_t below = (downCount - 1) * width;
-        uniform = source[corner + right] == first && source[corner + below] == first &&
-                  source[corner + below + right] == first;
-      } else {
-        for (std::size_t k = 0; k < downCount && uniform; ++k) {
-          for (std::size_t j = 0; j < acrossCount && uniform; ++j) {
-            uniform = source[corner + k * width + j] == first;
-          }
-        }
-      }
-      if (uniform) {
+      if (allOneColour(source, corner, width, downCount, acrossCount)) {
         target[to + static_cast<std::size_t>(column)] = first;
         continue;
       }

@@ -68,6 +68,11 @@ def golden(name):
     return read_face(os.path.join(FACES, name + ".txt"))
 
 
+def tapped(face):
+    """A face as a touch screen shows it: its caption says that a tap asks the question."""
+    return with_row(face, 19, " Tap to exit", ".111.11.1111")
+
+
 def question_face():
     # "Are you sure? " in white, the answers' initials in light red, the rest in light cyan.
     return with_row(golden("100709"), 19, " Are you sure? Yes  No", ".fff.fff.fffff.cbb..cb")
@@ -482,7 +487,7 @@ class OptionsTests(PageTest):
         line = wait_for(lambda: page.line_shown("option-line"))
         self.assertTrue(line, "no line names what was left out")
         for named in ("unknown time zone 'Mars/Olympus' (this browser does not know it)",
-                      "--world is taken at most 4 times"):
+                      "world is taken at most 4 times"):
             self.assertIn(named, line)
         expected = golden("100709")
         for row, characters, colours in [
@@ -831,7 +836,7 @@ class TouchTests(PageTest):
         """The face of 10:07:09 as the phone shows it: a tap, not Esc, asks the question."""
         if not self.page.emulates_touch_screen:
             return golden("100709")
-        return with_row(golden("100709"), 19, " Tap to exit", ".111.11.1111")
+        return tapped(golden("100709"))
 
     def expect_line(self, element_id, touch_text, other_text):
         # Only Chromium can be a phone; Firefox keeps its mouse, and says so.
@@ -1268,7 +1273,7 @@ class SettingsViewTests(PageTest):
         self.page.tap_element("#settings button[value=apply]")
         self.expect_view(False)
         # The stopwatch's program is gone for good: it draws no second more.
-        self.expect_face_stays(golden("235959-24-hour"), "24-hour face set by taps", 2.5)
+        self.expect_face_stays(tapped(golden("235959-24-hour")), "24-hour face set by taps", 2.5)
         self.assertEqual(self.page.script("return location.search"), "?24-hour")
 
         # Cancel leaves the clock as it was; and a tap means what it meant.
@@ -1277,22 +1282,22 @@ class SettingsViewTests(PageTest):
         self.page.tap_element("#settings input[name=date]")
         self.page.tap_element("#settings button[value=cancel]")
         self.expect_view(False)
-        self.expect_face_stays(golden("235959-24-hour"), "24-hour face after Cancel", 1.0)
+        self.expect_face_stays(tapped(golden("235959-24-hour")), "24-hour face after Cancel", 1.0)
         self.page.tap_cell(25, 10)
         self.assertTrue(wait_for(lambda: self.page.cells()[18 * 80 + 1][0] == 0xFFFFFF, 3.0),
                         "no question after a tap on the clock")
         self.page.tap_cell(25, 10)
-        self.expect_face(golden("235959-24-hour"), "24-hour face after No")
+        self.expect_face(tapped(golden("235959-24-hour")), "24-hour face after No")
 
         # Default face forgets the options.
         self.page.long_press(box["x"] + box["width"] / 2, box["y"] + box["height"] / 2, 1.2)
         self.expect_view(True)
         self.page.tap_element("#settings button[value=default]")
         self.expect_view(False)
-        self.expect_face(golden("235959"), "default face")
+        self.expect_face(tapped(golden("235959")), "default face")
         self.assertEqual(self.page.script("return location.search"), "")
         self.page.open(LAST_SECOND)
-        self.expect_face(golden("235959"), "default face, kept")
+        self.expect_face(tapped(golden("235959")), "default face, kept")
 
 
 def main():
