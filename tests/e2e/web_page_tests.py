@@ -109,6 +109,11 @@ class PageTest(unittest.TestCase):
         self.addCleanup(page.close)
         return page
 
+    def on_phone(self, face):
+        """The face as a phone shows it, where the browser can be one (Firefox keeps its mouse,
+        and its caption says Esc)."""
+        return tapped(face) if self.page.emulates_touch_screen else face
+
     def only_in_chromium(self, what):
         if self.page.name != "chromium":
             self.skipTest(f"{what}: only Chromium's DevTools tell")
@@ -834,9 +839,7 @@ class TouchTests(PageTest):
 
     def clock_face(self):
         """The face of 10:07:09 as the phone shows it: a tap, not Esc, asks the question."""
-        if not self.page.emulates_touch_screen:
-            return golden("100709")
-        return tapped(golden("100709"))
+        return self.on_phone(golden("100709"))
 
     def expect_line(self, element_id, touch_text, other_text):
         # Only Chromium can be a phone; Firefox keeps its mouse, and says so.
@@ -1273,7 +1276,8 @@ class SettingsViewTests(PageTest):
         self.page.tap_element("#settings button[value=apply]")
         self.expect_view(False)
         # The stopwatch's program is gone for good: it draws no second more.
-        self.expect_face_stays(tapped(golden("235959-24-hour")), "24-hour face set by taps", 2.5)
+        twenty_four_hour = self.on_phone(golden("235959-24-hour"))
+        self.expect_face_stays(twenty_four_hour, "24-hour face set by taps", 2.5)
         self.assertEqual(self.page.script("return location.search"), "?24-hour")
 
         # Cancel leaves the clock as it was; and a tap means what it meant.
@@ -1282,22 +1286,22 @@ class SettingsViewTests(PageTest):
         self.page.tap_element("#settings input[name=date]")
         self.page.tap_element("#settings button[value=cancel]")
         self.expect_view(False)
-        self.expect_face_stays(tapped(golden("235959-24-hour")), "24-hour face after Cancel", 1.0)
+        self.expect_face_stays(twenty_four_hour, "24-hour face after Cancel", 1.0)
         self.page.tap_cell(25, 10)
         self.assertTrue(wait_for(lambda: self.page.cells()[18 * 80 + 1][0] == 0xFFFFFF, 3.0),
                         "no question after a tap on the clock")
         self.page.tap_cell(25, 10)
-        self.expect_face(tapped(golden("235959-24-hour")), "24-hour face after No")
+        self.expect_face(twenty_four_hour, "24-hour face after No")
 
         # Default face forgets the options.
         self.page.long_press(box["x"] + box["width"] / 2, box["y"] + box["height"] / 2, 1.2)
         self.expect_view(True)
         self.page.tap_element("#settings button[value=default]")
         self.expect_view(False)
-        self.expect_face(tapped(golden("235959")), "default face")
+        self.expect_face(self.on_phone(golden("235959")), "default face")
         self.assertEqual(self.page.script("return location.search"), "")
         self.page.open(LAST_SECOND)
-        self.expect_face(tapped(golden("235959")), "default face, kept")
+        self.expect_face(self.on_phone(golden("235959")), "default face, kept")
 
 
 def main():
