@@ -765,6 +765,22 @@ class PictureSizeTests(PageTest):
                 for got, wanted in zip(seen, expected):
                     self.assertLessEqual(abs(got - wanted), 1, f"the picture shows at {seen}")
 
+    def test_a_window_larger_than_its_screen_costs_what_the_screen_shows(self):
+        # A window of 1920x1080 on a laptop's screen of 1366x768: the picture the screen would
+        # show full screen, 1024x768 pixels, in the middle of the window.
+        self.only_in_chromium("a screen smaller than the page")
+        self.page.open(FROZEN)
+        self.expect_face(golden("100709"), "face of 10:07:09")
+        self.page.set_viewport(1920, 1080, screen=(1366, 768))
+        box = wait_for(lambda: self.page.script(
+            "const picture = document.getElementById('picture');"
+            "return [picture.width, picture.height].join('x') === '1024x768' ? "
+            "picture.getBoundingClientRect() : null"))
+        self.assertTrue(box, "the canvas is not the screen's 1024x768")
+        self.assertEqual((box["width"], box["height"]), (1024, 768))
+        self.assertAlmostEqual(box["x"], 448, delta=0.5)
+        self.expect_face(golden("100709"), "face of 10:07:09 on the smaller screen")
+
     def test_a_thin_line_keeps_one_weight_at_a_scale_that_is_not_whole(self):
         # At 1.67 device pixels a picture pixel, and at a phone's 1.83, the nearest device pixels
         # would draw some of the lines across two pixels thick and others one. Each green line
