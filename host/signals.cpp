@@ -1,6 +1,5 @@
 #include "host/signals.h"
 
-#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <cstddef>
 
 #include "host/standard_error.h"
+#include "host/system_calls.h"
 
 namespace {
 // What a fault's handler gives back, made ready while nothing can read it.
@@ -54,14 +54,7 @@ void forEachClockSignal(Each each) {
 }
 }  // namespace
 
-void endWithParent() {
-  const pid_t parent = getppid();
-  prctl(PR_SET_PDEATHSIG, SIGTERM);
-  // A parent that ended before the request sends nothing.
-  if (getppid() != parent) {
-    raise(SIGTERM);
-  }
-}
+void endWithParent() { signalWhenParentEnds(getppid(), SIGTERM); }
 
 void takeOverSignals() {
   sigset_t blocked;

@@ -1,7 +1,6 @@
 #include "host/standard_error.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,6 +10,7 @@
 #include <string>
 
 #include "host/signals.h"
+#include "host/system_calls.h"
 
 namespace {
 // Read by the sound thread's quiet library calls while the clock's own thread ends the capture.
@@ -166,13 +166,13 @@ void copyToStandardError(int file) {
 }
 
 StandardErrorCapture::StandardErrorCapture() {
-  kept_ = memfd_create("blockclock-stderr", MFD_CLOEXEC);
+  kept_ = openPrivateFile("blockclock-stderr");
   // Every write goes to the file's end, so that bound() can write it anew from its start.
   if (kept_ >= 0 && fcntl(kept_, F_SETFL, O_APPEND) != 0) {
     close(kept_);
     kept_ = -1;
   }
-  // Where memory files are missing, what is written is dropped, as it always was.
+  // Where no such file can be made, what is written is dropped, as it always was.
   const int target = kept_ >= 0 ? kept_ : openDevNull();
   saved_ = redirectStandardError(target);
   if (kept_ < 0 && target >= 0) {

@@ -49,10 +49,10 @@ class KeptLines {
   std::size_t repeatedLines_ = 0;
 };
 
-// While one lives, what is written to standard error is kept in memory instead (a memfd), so
-// nothing lands on the face. When it ends, standard error is given back and
-// what was kept is written to it: the owner ends it after giving the screen back, so a run that
-// ends with an error or a signal shows what went wrong on the user's own screen; a fault's
+// While one lives, what is written to standard error is kept in a file of the process's own
+// instead (openPrivateFile), so nothing lands on the face. When it ends, standard error is given
+// back and what was kept is written to it: the owner ends it after giving the screen back, so a run
+// that ends with an error or a signal shows what went wrong on the user's own screen; a fault's
 // handler does the same before the fault ends the process. There is one at a time. Libraries
 // write to the file straight, so what it keeps is bounded afterwards: by the owner when all is
 // quiet (after a tone, say), and once more at the end.

@@ -3,13 +3,13 @@
 #include <array>
 #include <cwchar>
 
+#include "host/system_calls.h"
 #include "services/cp437.h"
 
 Machine::Instant steadyNow() { return std::chrono::steady_clock::now(); }
 
 Machine::Duration uptimeNow() {
-  timespec boot{};
-  clock_gettime(CLOCK_BOOTTIME, &boot);
+  const timespec boot = uptimeClockNow();
   return std::chrono::seconds(boot.tv_sec) + std::chrono::nanoseconds(boot.tv_nsec);
 }
 

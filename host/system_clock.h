@@ -10,8 +10,9 @@
 // The steady clock: it never jumps, so every wait and every sound length is measured on it.
 Machine::Instant steadyNow();
 
-// CLOCK_BOOTTIME: the steady clock with the time the machine was suspended added, which no
-// setting of the wall clock, NTP step or change of the zone's offset moves.
+// The uptime (uptimeClockNow): the steady clock with the time the machine was suspended added,
+// where the system keeps one (CLOCK_BOOTTIME), which no setting of the wall clock, NTP step or
+// change of the zone's offset moves.
 Machine::Duration uptimeNow();
 
 // The local wall-clock time as a span since local midnight, to the nanosecond: the local time of

@@ -6,8 +6,6 @@
 #define NCURSES_WIDECHAR 1
 #include <langinfo.h>
 #include <ncursesw/curses.h>
-#include <poll.h>
-#include <sys/signalfd.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -160,8 +158,8 @@ bool TerminalMachine::start(std::string& error) {
 
   const sigset_t signals = signalsMeaning(
       {SignalMeaning::ends, SignalMeaning::resizes, SignalMeaning::stops, SignalMeaning::resumes});
-  signalFd_ = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
-  if (signalFd_ < 0) {
+  signals_ = std::make_unique<SignalDescriptor>();
+  if (!signals_->open(signals)) {
     // Every one of these signals is blocked for the wait to read: without the descriptor the
     // clock could neither be ended nor follow a resize.
     error = errno == EMFILE || errno == ENFILE
@@ -203,10 +201,7 @@ void TerminalMachine::stopFor(int signal) {
 void TerminalMachine::takeTerminalBack() {
   // A signal that waits is read first: one that ends the clock (a shell's kill, with the
   // continue that may come with it) ends it without touching a terminal that is not its own.
-  const auto signalWaits = [this] {
-    pollfd waiting{signalFd_, POLLIN, 0};
-    return poll(&waiting, 1, 0) > 0;
-  };
+  const auto signalWaits = [this] { return signals_->waiting(); };
   if (signalWaits()) {
     return;
   }
@@ -241,10 +236,7 @@ void TerminalMachine::restore() {
     std::fflush(stdout);
   }
   stderrCapture_.reset();
-  if (signalFd_ >= 0) {
-    close(signalFd_);
-    signalFd_ = -1;
-  }
+  signals_.reset();
   setEmergencyRestore(nullptr);
 }
 

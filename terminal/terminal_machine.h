@@ -10,6 +10,7 @@
 
 #include "host/sdl_speaker.h"
 #include "host/standard_error.h"
+#include "host/system_calls.h"
 #include "host/system_clock.h"
 #include "host/time_zone.h"
 #include "services/machine.h"
@@ -101,7 +102,8 @@ class TerminalMachine : public Machine {
   bool shellSettingsKnown_ = false;
   bool shellSettingsChanged_ = false;
   std::string undo_;
-  int signalFd_ = -1;
+  // The signals the wait reads, while the clock runs.
+  std::unique_ptr<SignalDescriptor> signals_;
   ShownCells shown_;
   CellWriter cellWriter_;
   // ncurses draws the whole screen after a repaint, the writer the updates in between.

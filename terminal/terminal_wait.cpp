@@ -4,7 +4,6 @@
 // read from their descriptor, until the deadline or until something came.
 
 #include <poll.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "host/signals.h"
+#include "host/system_calls.h"
 #include "services/pc_keyboard.h"
 
 namespace {
@@ -56,9 +56,7 @@ bool TerminalMachine::readInput() {
 }
 
 void TerminalMachine::handleSignal() {
-  signalfd_siginfo info{};
-  while (read(signalFd_, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
-    const int taken = static_cast<int>(info.ssi_signo);
+  for (int taken = signals_->take(); taken != 0; taken = signals_->take()) {
     switch (meaningOf(taken)) {
       case SignalMeaning::ends:
         TerminalMachine::exitProgram(128 + taken);
@@ -82,7 +80,7 @@ void TerminalMachine::handleSignal() {
         }
         break;
       case SignalMeaning::ignored:
-      case SignalMeaning::faults:  // taken by their handler, never by the signalfd
+      case SignalMeaning::faults:  // taken by their handler, never by the descriptor
         break;
     }
   }
@@ -140,8 +138,8 @@ void TerminalMachine::waitUntil(Instant deadline) {
     }
     const bool room = held_ && console_.keysWaiting() < keyBufferSize;
     pollfd watched[2] = {{STDIN_FILENO, static_cast<short>(room ? POLLIN : 0), 0},
-                         {signalFd_, POLLIN, 0}};
-    const int ready = ppoll(watched, 2, timeoutPointer, nullptr);
+                         {signals_->descriptor(), POLLIN, 0}};
+    const int ready = pollFor(watched, 2, timeoutPointer);
     if (ready < 0) {
       if (errno == EINTR) {
         continue;

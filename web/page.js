@@ -410,6 +410,7 @@
   wordNotes();
   watchPixelRatio();
   fitPicture();
+  document.body.classList.remove('unsized');
   holdFocus();
   startClock();
 })();

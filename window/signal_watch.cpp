@@ -2,8 +2,6 @@
 
 #include <SDL.h>
 #include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,6 +9,7 @@
 #include <system_error>
 
 #include "host/signals.h"
+#include "host/system_calls.h"
 #include "window/x_failures.h"
 
 namespace {
@@ -26,9 +25,7 @@ constexpr std::chrono::seconds endingGrace{1};
 
 bool SignalWatch::start() {
   const sigset_t signals = signalsMeaning({SignalMeaning::ends, SignalMeaning::stops});
-  signalFd_ = signalfd(-1, &signals, SFD_CLOEXEC);
-  stopFd_ = eventfd(0, EFD_CLOEXEC);
-  if (signalFd_ < 0 || stopFd_ < 0) {
+  if (!signals_.open(signals) || !stop_.open()) {
     return false;
   }
   try {
@@ -41,16 +38,10 @@ bool SignalWatch::start() {
 
 SignalWatch::~SignalWatch() {
   if (thread_.joinable()) {
-    const std::uint64_t stop = 1;
-    if (write(stopFd_, &stop, sizeof stop) == static_cast<ssize_t>(sizeof stop)) {
+    if (stop_.wake()) {
       thread_.join();
     } else {
       thread_.detach();
-    }
-  }
-  for (const int descriptor : {signalFd_, stopFd_}) {
-    if (descriptor >= 0) {
-      close(descriptor);
     }
   }
 }
@@ -79,7 +70,7 @@ void SignalWatch::send(int number) {
 }
 
 void SignalWatch::watch() {
-  pollfd watched[2] = {{signalFd_, POLLIN, 0}, {stopFd_, POLLIN, 0}};
+  pollfd watched[2] = {{signals_.descriptor(), POLLIN, 0}, {stop_.descriptor(), POLLIN, 0}};
   for (;;) {
     if (poll(watched, 2, -1) < 0) {
       if (errno == EINTR) {
@@ -90,12 +81,10 @@ void SignalWatch::watch() {
     if ((watched[1].revents & POLLIN) != 0) {
       return;
     }
-    signalfd_siginfo info{};
-    if ((watched[0].revents & POLLIN) == 0 ||
-        read(signalFd_, &info, sizeof info) != static_cast<ssize_t>(sizeof info)) {
+    const int number = (watched[0].revents & POLLIN) != 0 ? signals_.take() : 0;
+    if (number == 0) {
       continue;
     }
-    const int number = static_cast<int>(info.ssi_signo);
     if (meaningOf(number) == SignalMeaning::stops) {
       stopAsSignal(number);
     } else {

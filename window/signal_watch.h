@@ -5,6 +5,8 @@
 #include <mutex>
 #include <thread>
 
+#include "host/system_calls.h"
+
 // The signals a window takes, read on a thread of their own from before SDL's video starts to the
 // end of the process. A stop stops the process there. An ending signal goes to the window's wait
 // as an SDL event, so that the program ends on its own thread after giving the window back, as it
@@ -32,8 +34,8 @@ class SignalWatch {
   void takeEnding(int number);
   void send(int number);  // with `handing_` held
 
-  int signalFd_ = -1;
-  int stopFd_ = -1;
+  SignalDescriptor signals_;
+  WakeDescriptor stop_;  // ends the watch
   std::thread thread_;
   std::atomic<int> ending_{0};  // the first ending signal, which the status tells
   std::mutex handing_;

@@ -33,6 +33,9 @@ constexpr std::size_t sanitizerThreads = 1;
 #else
 constexpr std::size_t sanitizerThreads = 0;
 #endif
+// The clock's own threads while it is quiet: its one, and, with the POSIX forms of the system
+// calls, the thread that takes its signals for the wait (SignalDescriptor).
+constexpr std::size_t quietThreads = 1 + BLOCKCLOCK_SIGNAL_THREADS;
 
 std::size_t threadsOf(pid_t pid) {
   std::error_code error;
@@ -61,8 +64,8 @@ TEST_F(SdlSpeakerInTheClock, SdlComesWithTheFirstToneAndItsThreadsGoAfterTheChim
   expectClockShown(session);
   const pid_t clock = session.findProcess("blockclock");
   ASSERT_GT(clock, 0) << session.capturePlain();
-  // Before the chime: one thread, and nothing of SDL.
-  EXPECT_EQ(threadsOf(clock), 1U);
+  // Before the chime: its own thread, and nothing of SDL.
+  EXPECT_EQ(threadsOf(clock), quietThreads);
   EXPECT_FALSE(sdlMappedIn(clock));
 
   // The chime at 13:00:00 loads SDL and opens the device.
@@ -70,10 +73,11 @@ TEST_F(SdlSpeakerInTheClock, SdlComesWithTheFirstToneAndItsThreadsGoAfterTheChim
       << "the chime opened no device; the pane showed:\n"
       << session.capturePlain();
   EXPECT_TRUE(sdlMappedIn(clock));
-  EXPECT_GT(threadsOf(clock), 1U);
+  EXPECT_GT(threadsOf(clock), quietThreads);
   // Two quiet seconds after the chime (0.9 s) the device and SDL's audio have gone, and with
   // them every thread but the clock's own.
-  EXPECT_TRUE(session.waitFor([&] { return threadsOf(clock) == 1 + sanitizerThreads; }, 5s))
+  EXPECT_TRUE(
+      session.waitFor([&] { return threadsOf(clock) == quietThreads + sanitizerThreads; }, 5s))
       << threadsOf(clock) << " threads";
   EXPECT_FALSE(processHasFileOpen(clock, audio.path()));
   EXPECT_TRUE(processRunning(clock));

@@ -36,9 +36,10 @@ WindowRun onWeston(const NestedWeston& weston, std::vector<std::string> argument
 }
 
 // Takes screenshots until the picture shows somewhere (or `timeout` passes): its top left corner.
+// weston draws on an X server of its own and starts slowly on a busy machine: the wait is long.
 std::optional<std::pair<int, int>> waitForPictureAnywhere(const std::string& display,
                                                           const Picture& picture,
-                                                          std::chrono::milliseconds timeout = 15s) {
+                                                          std::chrono::milliseconds timeout = 40s) {
   const Clock::time_point deadline = Clock::now() + timeout;
   do {
     if (const std::optional<Screenshot> shot = takeScreenshot(display)) {
@@ -153,4 +154,65 @@ TEST(WaylandWindow, FullScreenAndTheRealPixelsOfAScaledOutput) {
           << "the window did not come back";
     }
   }
+}
+
+// weston's repaint debugging (Super+Shift+Space, then R) tints what each repaint drew. Once the
+// clock runs, a second's repaint tints only the cells that changed (the time line, a bar cell,
+// the seconds' digits), not the window: SDL marks the whole of its own surface as changed with
+// every frame, and a single sub-surface's changes would be taken as the rectangle around them.
+TEST(WaylandWindow, ASecondRedrawsOnlyTheCellsThatChanged) {
+  if (const std::string why = whyNoWaylandTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  // The picture at twice its size fills the output exactly.
+  const NestedWeston weston(1280, 960, 1);
+  ASSERT_TRUE(weston.ready()) << "weston did not start";
+  WindowClock clock(weston.host(), "@2024-03-05 17:45:37",
+                    onWeston(weston, {"--window", "--mute", "--fullscreen"}));
+  const auto tintOf = [](const Screenshot& shot) {
+    // The VGA palette's sixteen colours; anything else is weston's tint.
+    static const std::set<std::uint32_t> palette = {
+        0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+        0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+    std::size_t tinted = 0;
+    for (const std::uint32_t pixel : shot.pixels) {
+      tinted += palette.count(pixel) == 0 ? 1 : 0;
+    }
+    return tinted;
+  };
+  // The "T" of "Time: " in the top left corner: the face is up.
+  const Clock::time_point started = Clock::now() + 15s;
+  std::optional<Screenshot> shot;
+  do {
+    std::this_thread::sleep_for(100ms);
+    shot = takeScreenshot(weston.host());
+  } while ((!shot || shot->inkOfCell(1, 3) != std::set<std::uint32_t>{0xFFFF55}) &&
+           Clock::now() < started);
+  ASSERT_TRUE(shot && shot->inkOfCell(1, 3) == std::set<std::uint32_t>{0xFFFF55})
+      << "the face is not on weston's output";
+
+  // Past the first full pictures of the start.
+  std::this_thread::sleep_for(2s);
+  // Turning it on tints the whole output once, and the seconds after tint what they drew. (Now
+  // and then weston leaves that first tint in place; then it is turned off and on again.)
+  const std::size_t whole = 1280 * 960;
+  std::size_t tinted = whole;
+  for (int attempt = 0; attempt < 3 && (tinted == 0 || tinted > whole / 20); ++attempt) {
+    if (attempt > 0) {
+      ASSERT_TRUE(weston.pressKey("super+shift+space"));
+      ASSERT_TRUE(weston.pressKey("r"));
+    }
+    ASSERT_TRUE(weston.pressKey("super+shift+space"));
+    ASSERT_TRUE(weston.pressKey("r"));
+    const Clock::time_point deadline = Clock::now() + 5s;
+    do {
+      std::this_thread::sleep_for(200ms);
+      if (const std::optional<Screenshot> later = takeScreenshot(weston.host())) {
+        tinted = tintOf(*later);
+      }
+    } while ((tinted == 0 || tinted > whole / 20) && Clock::now() < deadline);
+  }
+  EXPECT_GT(tinted, 0U) << "weston tinted nothing: its repaint debugging did not come on";
+  EXPECT_LE(tinted, whole / 20) << "a second's repaint drew " << tinted << " of the " << whole
+                                << " pixels";
 }

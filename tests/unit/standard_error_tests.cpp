@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "host/standard_error.h"
+#include "host/system_calls.h"
 
 namespace {
 // Standard error pointed at a file of its own for the test's length, so what reached it can be
@@ -17,7 +17,7 @@ class StandardErrorFile {
   StandardErrorFile() {
     std::fflush(stderr);
     saved_ = dup(STDERR_FILENO);
-    file_ = memfd_create("test-stderr", MFD_CLOEXEC);
+    file_ = openPrivateFile("test-stderr");
     dup2(file_, STDERR_FILENO);
   }
   ~StandardErrorFile() {
