@@ -266,7 +266,15 @@
     fitPicture();
     running = programPage();
     screenAwake.hold();
-    createBlockclock({page: running, arguments: clockArguments()});
+    const options = {page: running, arguments: clockArguments()};
+    // The module (blockclock.js, most of the page's bytes) comes beside the page's own scripts,
+    // so that the page shows before it is there; the first clock starts once it is.
+    if (typeof createBlockclock === 'function') {
+      createBlockclock(options);
+    } else {
+      document.getElementById('module').addEventListener('load', () => createBlockclock(options),
+          {once: true});
+    }
   }
 
   // New options start the clock again at once, as an address with them would, and are kept.
