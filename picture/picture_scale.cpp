@@ -155,3 +155,11 @@ PixelArea PictureScaler::areaReached(const PixelArea& sourceArea) const {
   }
   return {left, top, right - left, bottom - top};
 }
+
+void addToRuns(std::vector<PixelArea>& runs, const PixelArea& cell) {
+  if (!runs.empty() && runs.back().y == cell.y && runs.back().x + runs.back().width == cell.x) {
+    runs.back().width += cell.width;
+  } else {
+    runs.push_back(cell);
+  }
+}

@@ -17,6 +17,11 @@ struct PixelArea {
   friend bool operator==(const PixelArea&, const PixelArea&) = default;
 };
 
+// Adds a cell's area to the runs of cells drawn so far, which come row by row, left to right: a
+// cell that goes on from the last run in its row lengthens it, so that a run is scaled as one
+// area.
+void addToRuns(std::vector<PixelArea>& runs, const PixelArea& cell);
+
 // Scales a picture of 0xRRGGBB pixels to another size, larger or smaller: each pixel of the
 // target is the average of the area of the source that it covers, taken in linear light. Every
 // row and column of the source counts with its whole share, so a line keeps one weight wherever

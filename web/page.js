@@ -15,24 +15,49 @@
   const optionLine = document.getElementById('option-line');
   const typing = document.getElementById('typing');
 
-  // As large as the window lets it be. A whole number of device pixels to each picture pixel
-  // keeps every pixel a crisp square, so the largest whole scale is taken where it fills at least
-  // nine tenths of the room. Otherwise the picture fills the room: above one device pixel a
-  // picture pixel, each still shown as the nearest device pixels (some one wider than others),
-  // so none is lost; below one, scaled smoothly, so that a line one pixel thin shows fainter
-  // rather than not at all. A note under the picture takes its own line.
+  // As large as the window lets it be, in device pixels: the largest whole multiple of the
+  // picture that fits, where that fills at least 85% of the room's limiting side (every picture
+  // pixel a crisp square), and otherwise as large as fits, its shape kept, as the window does
+  // (window/picture_layout.cpp). The canvas has one pixel to each device pixel and the program
+  // scales the picture into them, sharp at any size (web/web_picture.cpp): the browser scales
+  // nothing. The room is no larger than the screen, so that a window larger than the screen costs
+  // no more than the screen can show; Chromium gives the screen's size unzoomed, so it is taken
+  // at no fewer than one device pixel to a CSS pixel, lest a page zoomed out shrink the picture.
+  // A note under the picture takes its own line.
+  function pictureSize(roomWidth, roomHeight) {
+    const whole = Math.min(Math.floor(roomWidth / pictureWidth),
+        Math.floor(roomHeight / pictureHeight));
+    const widthLimits = roomWidth * pictureHeight <= roomHeight * pictureWidth;
+    const side = whole * (widthLimits ? pictureWidth : pictureHeight);
+    if (whole >= 1 && 100 * side >= 85 * (widthLimits ? roomWidth : roomHeight)) {
+      return [pictureWidth * whole, pictureHeight * whole];
+    }
+    return widthLimits ? [roomWidth, Math.floor((roomWidth * pictureHeight) / pictureWidth)]
+      : [Math.floor((roomHeight * pictureWidth) / pictureHeight), roomHeight];
+  }
+  let canvasEmptied = false;
   function fitPicture() {
     const ratio = window.devicePixelRatio || 1;
     const lineHeight = [soundNote, restartLine, optionLine].filter((line) => !line.hidden)
         .reduce((height, line) => height + line.getBoundingClientRect().height, 0);
-    const width = window.innerWidth * ratio;
-    const height = (window.innerHeight - lineHeight) * ratio;
-    const fits = Math.max(Math.min(width / pictureWidth, height / pictureHeight), 0.1);
-    const whole = Math.floor(fits);
-    const scale = whole >= 1 && whole >= 0.9 * fits ? whole : fits;
-    canvas.style.width = `${(pictureWidth * scale) / ratio}px`;
-    canvas.style.height = `${(pictureHeight * scale) / ratio}px`;
-    canvas.classList.toggle('smooth', scale < 1);
+    const screenRatio = Math.max(ratio, 1);
+    const roomWidth = Math.min(window.innerWidth * ratio, screen.width * screenRatio);
+    const roomHeight = Math.min((window.innerHeight - lineHeight) * ratio,
+        screen.height * screenRatio);
+    const [width, height] = pictureSize(Math.max(Math.floor(roomWidth), 1),
+        Math.max(Math.floor(roomHeight), 1)).map((side) => Math.max(side, 1));
+    // A canvas given any size, even its own, loses what it showed, and the program draws it
+    // anew: only a new size is given.
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+      canvasEmptied = true;
+      if (running) {
+        running.wake();
+      }
+    }
+    canvas.style.width = `${width / ratio}px`;
+    canvas.style.height = `${height / ratio}px`;
   }
 
   // A change of zoom or a move to a screen of another density changes devicePixelRatio without
@@ -81,7 +106,7 @@
     const keys = [];
     let wakeWait = null;
     let timer = null;
-    let image = null;
+    let picture = null;
     let dropped = false;
     const wake = () => {
       if (wakeWait) {
@@ -91,17 +116,31 @@
     return {
       hidden: () => document.hidden,
       touchScreen: () => touchScreen.matches,
+      // The canvas's size, and whether it lost what it showed since the program last asked.
+      canvas() {
+        const emptied = canvasEmptied;
+        canvasEmptied = false;
+        return [canvas.width, canvas.height, emptied];
+      },
+      // Pixels of the program's for an area of the canvas: a view of its memory, not a copy.
       show(heap, pointer, x, y, width, height) {
+        if (!dropped) {
+          const pixels = new Uint8ClampedArray(heap.buffer, pointer, width * height * 4);
+          context.putImageData(new ImageData(pixels, width, height), x, y);
+        }
+      },
+      // Once a pass has drawn, the canvas's "picture" event offers the 640x480 picture it shows
+      // scaled, as the program holds it (a view of its memory, which never moves): the page's
+      // tests read the cells from it.
+      drawn(heap, pointer) {
         if (dropped) {
           return;
         }
-        if (!image || image.data.buffer !== heap.buffer) {
-          // A view of the program's pixels, not a copy; its memory never moves.
-          const size = pictureWidth * pictureHeight * 4;
-          image = new ImageData(new Uint8ClampedArray(heap.buffer, pointer, size), pictureWidth,
-              pictureHeight);
+        if (!picture || picture.data.buffer !== heap.buffer || picture.data.byteOffset !== pointer) {
+          picture = new ImageData(new Uint8ClampedArray(heap.buffer, pointer,
+              pictureWidth * pictureHeight * 4), pictureWidth, pictureHeight);
         }
-        context.putImageData(image, 0, 0, x, y, width, height);
+        canvas.dispatchEvent(new CustomEvent('picture', {detail: picture}));
       },
       // Until the time in milliseconds has passed (never, when negative), a key arrives, or
       // the page shows again after it was hidden.
@@ -227,7 +266,15 @@
     fitPicture();
     running = programPage();
     screenAwake.hold();
-    createBlockclock({page: running, arguments: clockArguments()});
+    const options = {page: running, arguments: clockArguments()};
+    // The module (blockclock.js, most of the page's bytes) comes beside the page's own scripts,
+    // so that the page shows before it is there; the first clock starts once it is.
+    if (typeof createBlockclock === 'function') {
+      createBlockclock(options);
+    } else {
+      document.getElementById('module').addEventListener('load', () => createBlockclock(options),
+          {once: true});
+    }
   }
 
   // New options start the clock again at once, as an address with them would, and are kept.

@@ -2,13 +2,10 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <span>
 #include <string>
 
-#include "picture/vga_glyphs.h"
 #include "services/pc_keyboard.h"
 #include "web/web_keys.h"
 #include "web/web_taps.h"
@@ -85,11 +82,7 @@ EM_JS(void, browserDateText, (int year, int month, int day, int form, char* text
 EM_JS(void, pageRefusedOptions, (const char* text), {
   Module.page.refusedOptions(UTF8ToString(text));
 })
-EM_JS(int, pageHidden, (), { return Module.page.hidden() ? 1 : 0; })
 EM_JS(int, pageTouchScreen, (), { return Module.page.touchScreen() ? 1 : 0; })
-EM_JS(void, pageShow, (const std::uint32_t* pixels, int x, int y, int width, int height), {
-  Module.page.show(HEAPU8, pixels, x, y, width, height);
-})
 EM_ASYNC_JS(void, pageWait, (double milliseconds), { await Module.page.wait(milliseconds); })
 // A key press gives its name and its modifiers; a tap (8) gives the cell under it instead.
 EM_JS(int, pageNextKey, (char* name, int size, int* tapCell), {
@@ -115,18 +108,6 @@ namespace {
 using std::chrono::duration;
 using std::chrono::nanoseconds;
 
-// The canvas takes bytes in the order red, green, blue, alpha: as a little-endian word that is
-// 0xAABBGGRR. The colours are the PC's 16, opaque.
-constexpr Palette canvasPalette() {
-  Palette palette{};
-  for (std::size_t i = 0; i < palette.size(); ++i) {
-    const std::uint32_t rgb = vgaPalette[i];
-    palette[i] = 0xFF000000u | (rgb & 0x0000FF00u) | ((rgb & 0xFFu) << 16) | ((rgb >> 16) & 0xFFu);
-  }
-  return palette;
-}
-constexpr Palette canvasColours = canvasPalette();
-
 // A browser may coarsen its clocks to a millisecond, each with a jitter of its own (Firefox
 // does), so a wait that ended on time by the steady clock may have ended a little early by the
 // wall clock: a wait for the next second would read the old second again, and at the top of the
@@ -138,9 +119,9 @@ Machine::Duration fromMilliseconds(double milliseconds) {
 }
 }  // namespace
 
+// The first presentation draws every cell, and so every pixel of the picture.
 WebMachine::WebMachine(TextConsole& console)
-    : console_(console),
-      pixels_(static_cast<std::size_t>(pictureWidth) * pictureHeight, canvasColours[0]) {}
+    : console_(console), pixels_(static_cast<std::size_t>(pictureWidth) * pictureHeight) {}
 
 Machine::Instant WebMachine::now() {
   return Instant(
@@ -208,31 +189,6 @@ void WebMachine::sayRefusedOptions(const std::string& text) { pageRefusedOptions
 
 bool WebMachine::touchScreen() { return pageTouchScreen() != 0; }
 
-void WebMachine::present() {
-  if (pageHidden() != 0) {
-    return;
-  }
-  int top = consoleRows + 1;
-  int bottom = 0;
-  int left = consoleColumns + 1;
-  int right = 0;
-  const CellGlyphs& glyphs = vgaGlyphs();
-  shown_.drawChanged(console_, [&](int row, int column, const Cell& cell) {
-    const std::size_t corner = static_cast<std::size_t>((row - 1) * cellHeight) * pictureWidth +
-                               static_cast<std::size_t>((column - 1) * cellWidth);
-    renderCell(cell, canvasColours, glyphs, 1, std::span(pixels_).subspan(corner), pictureWidth);
-    top = std::min(top, row);
-    bottom = std::max(bottom, row);
-    left = std::min(left, column);
-    right = std::max(right, column);
-  });
-  if (bottom == 0) {
-    return;
-  }
-  pageShow(pixels_.data(), (left - 1) * cellWidth, (top - 1) * cellHeight,
-           (right - left + 1) * cellWidth, (bottom - top + 1) * cellHeight);
-}
-
 bool WebMachine::takeKeys() {
   bool arrived = false;
   for (;;) {
@@ -286,8 +242,7 @@ void WebMachine::queueSound(int frequency, Duration length) {
 void WebMachine::silence() { pageSilence(); }
 
 void WebMachine::exitProgram(int status) {
-  std::fill(pixels_.begin(), pixels_.end(), canvasColours[0]);
-  pageShow(pixels_.data(), 0, 0, pictureWidth, pictureHeight);
+  blankPicture();
   pageEnded(status);
   // The page drops this program and its memory; its stack stays unwound for good.
   pageNeverWakes();

@@ -8,12 +8,15 @@
 #include <vector>
 
 #include "picture/console_picture.h"
+#include "picture/picture_scale.h"
 #include "services/machine.h"
 #include "services/shown_cells.h"
 #include "services/text_console.h"
 
-// Runs the clock in a web page: the console is drawn into a 640x480 canvas, keys come from the
-// page's keydown events (and taps, as the keys they stand for: web/web_taps.h), tones go to Web
+// Runs the clock in a web page: the console is drawn into a 640x480 picture, which is scaled to
+// the canvas's own pixels (one to each device pixel, web/page.js sizes it) as the window scales
+// it (picture/picture_scale.h), so the page is as sharp as the window at any size; keys come from
+// the page's keydown events (and taps, as the keys they stand for: web/web_taps.h), tones go to Web
 // Audio, and the time of day is the browser's own, in its time zone. The logic's blocking waits
 // are kept: each wait gives the browser back its thread (through ASYNCIFY) until the deadline or
 // a key, so an idle clock costs one short pass a second. The page side lives in web/page.js.
@@ -49,16 +52,27 @@ class WebMachine : public Machine {
   [[noreturn]] void exitProgram(int status) override;
 
  private:
-  // Draws the cells that changed since the canvas last showed them, and hands the page the
-  // rectangle around them. Nothing is drawn while the page is hidden; the first wait after it
-  // shows again brings the canvas up to date.
+  // Draws the cells that changed since the picture last showed them, scales the areas of the
+  // canvas that they reach and hands those to the page: all of the canvas once it was resized,
+  // which empties it. Nothing is drawn while the page is hidden; the first wait after it shows
+  // again brings the canvas up to date.
   void present();
+  // Scales `area` of the canvas from the picture and hands it to the page, a band of rows at a
+  // time.
+  void showScaled(const PixelArea& area);
+  // Blanks the picture, and the canvas with it.
+  void blankPicture();
   bool takeKeys();  // true when a key (or a tap) reached the console
 
   TextConsole& console_;
   ShownCells shown_;
-  // The canvas's pixels in its own byte order (red, green, blue, alpha), shared with the page.
+  // The 640x480 picture in the canvas's byte order (red, green, blue, alpha); the page's tests
+  // read the cells from it.
   std::vector<std::uint32_t> pixels_;
+  std::optional<PictureScaler> scaler_;  // from the picture to the canvas's size
+  // A band of scaled pixels on its way to the canvas: bounded, whatever the canvas's size.
+  std::vector<std::uint32_t> scaled_;
+  std::vector<PixelArea> runs_;  // of cells drawn in one pass, each within one row of cells
   bool counting_ = false;
   std::string zone_;  // the zone the time is of; the browser's own when empty
 };

@@ -164,13 +164,7 @@ void WindowMachine::drawCell(int row, int column, const Cell& cell) {
     renderCell(cell, vgaPalette, glyphs_, 1,
                stage.subspan(static_cast<std::size_t>(area.y * pictureWidth + area.x)),
                pictureWidth);
-    // Cells come row by row, left to right: a run of them in one row is scaled as one area.
-    if (!staged_.empty() && staged_.back().y == area.y &&
-        staged_.back().x + staged_.back().width == area.x) {
-      staged_.back().width += area.width;
-    } else {
-      staged_.push_back(area);
-    }
+    addToRuns(staged_, area);
     return;
   }
   const PixelArea area =

@@ -109,6 +109,11 @@ class PageTest(unittest.TestCase):
         self.addCleanup(page.close)
         return page
 
+    def on_phone(self, face):
+        """The face as a phone shows it, where the browser can be one (Firefox keeps its mouse,
+        and its caption says Esc)."""
+        return tapped(face) if self.page.emulates_touch_screen else face
+
     def only_in_chromium(self, what):
         if self.page.name != "chromium":
             self.skipTest(f"{what}: only Chromium's DevTools tell")
@@ -663,42 +668,154 @@ class CountTests(PageTest):
                         f"not the timer: {self.digits()}")
 
 
-def picture_size(page, width, height, ratio, expected_width, rendering, phone=False):
-    """The picture's box once the page is the size given and the picture `expected_width` CSS
-    pixels wide, scaled as `rendering` says ("pixelated" or "auto"); None when it does not get
-    so."""
+def picture_size(page, width, height, ratio, expected_width, phone=False):
+    """The picture's box in CSS pixels once the page is the size given and the picture
+    `expected_width` device pixels wide, on a canvas of as many pixels of its own; None when it
+    does not get so."""
     page.set_viewport(width, height, ratio, phone)
     return wait_for(lambda: page.script("""
         const picture = document.getElementById('picture');
         const box = picture.getBoundingClientRect();
-        const scaled = getComputedStyle(picture).imageRendering;
-        return Math.abs(box.width - arguments[0]) < 0.5 && scaled === arguments[1] ? box : null;
-    """, expected_width, rendering), timeout=2.0)
+        const [wanted, ratio] = arguments;
+        return Math.abs(box.width * ratio - wanted) < 0.5 && picture.width === wanted &&
+          Math.abs(picture.height - box.height * ratio) < 0.5 ? box : null;
+    """, expected_width, ratio), timeout=2.0)
+
+
+# The rows of the picture where its green lines across lie (the frame's top and bottom, rows 6
+# and 8, and the rules of rows 18 and 28): one pixel thin, the eighth of each cell's 16.
+LINES_ACROSS = {6: 87, 8: 119, 18: 279, 28: 439}
 
 
 class PictureSizeTests(PageTest):
     def test_the_largest_size_that_fits(self):
         self.page.open(FROZEN)
         self.expect_face(golden("100709"), "face of 10:07:09")
-        # Viewport width and height in CSS pixels, device pixels per CSS pixel, the picture's
-        # width in CSS pixels, and how it is scaled. The note under the picture takes its line of
-        # 28 pixels. A whole number of device pixels a picture pixel is kept where it fills nine
-        # tenths of the room.
+        # Viewport width and height in CSS pixels, device pixels per CSS pixel, and the picture's
+        # width in device pixels, the canvas's own. The note under the picture takes its line of
+        # 28 CSS pixels. A whole multiple of the picture is kept where it fills 85% of the
+        # room's limiting side.
         cases = [
-            (700, 556, 1, 640, "pixelated"),  # 1:1, nine tenths of the room's 528 pixels high
-            (700, 530, 1, 640, "pixelated"),  # 1:1 and the note just fit
-            (1400, 1100, 1, 1280, "pixelated"),  # twice
-            (1400, 1100, 2, 1280, "pixelated"),  # four device pixels a pixel
-            (900, 700, 1, 640 * (700 - 28) / 480, "pixelated"),  # 1:1 would fill only 71%
-            (1000, 800, 1.5, 1000, "pixelated"),  # 2.34 device pixels a pixel, as wide as it can
-            (500, 400, 1, 640 * (400 - 28) / 480, "auto"),  # smaller than the picture: smooth
+            (700, 556, 1, 640),  # 1:1, 91% of the room's width
+            (700, 530, 1, 640),  # 1:1 and the note just fit: 96% of the room's 502 pixels high
+            (1400, 1100, 1, 1280),  # twice
+            (1400, 1100, 2, 2560),  # four device pixels a pixel
+            (900, 700, 1, 896),  # 1:1 would fill only 71% of the room's 672 pixels high
+            (1000, 800, 1.5, 1280),  # twice, 85% of the room's 1500 device pixels across
+            (500, 400, 1, 496),  # smaller than the picture
         ]
-        for width, height, ratio, expected, rendering in cases:
+        for width, height, ratio, expected in cases:
             with self.subTest(width=width, height=height, ratio=ratio):
-                box = picture_size(self.page, width, height, ratio, expected, rendering)
-                self.assertTrue(box, f"the picture is not {expected} pixels wide, {rendering}")
-                self.assertAlmostEqual(box["height"], expected * 3 / 4, delta=0.5)
+                box = picture_size(self.page, width, height, ratio, expected)
+                self.assertTrue(box, f"the picture is not {expected} device pixels wide")
+                self.assertAlmostEqual(box["height"] * ratio, expected * 3 // 4, delta=0.5)
                 self.assertAlmostEqual(box["x"] * 2 + box["width"], width, delta=1)
+
+    def open_full_screen(self, width, height, ratio):
+        """The page on a screen of its size (a page in fullscreen), with its sound on, so that no
+        note under the picture takes room from it."""
+        self.only_in_chromium("a screen of the page's size")
+        self.page.set_viewport(width, height, ratio)
+        self.page.open(FROZEN)
+        self.expect_face(golden("100709"), "face of 10:07:09")
+        self.page.press("x")
+        self.assertTrue(wait_for(lambda: self.page.line_shown("sound-note") is None),
+                        "the note about sound stays after a key")
+
+    def test_the_picture_fills_the_screens_people_leave_it_on(self):
+        # Laptops, small panels, a TV and a large monitor (in CSS pixels, at 2 device pixels to
+        # each): where the picture shows on the screen, in device pixels, as x, y, width and
+        # height, read from the rules and the frame's lines in a screenshot. A whole multiple
+        # where it fills 85% of the screen's height; otherwise the screen's height, its shape
+        # kept, in the middle.
+        cases = [
+            (1366, 768, 1, (171, 0, 1024, 768)),  # 1x would fill only 62% of the height
+            (1600, 900, 1, (200, 0, 1200, 900)),
+            (1280, 800, 1, (107, 0, 1066, 800)),
+            (1024, 600, 1, (112, 0, 800, 600)),
+            (800, 480, 1, (80, 0, 640, 480)),
+            (1920, 1080, 1, (320, 60, 1280, 960)),  # 2x fills 89%: kept
+            (1280, 720, 2, (320, 0, 1920, 1440)),  # 2560x1440: 3x
+        ]
+        for width, height, ratio, expected in cases:
+            with self.subTest(width=width, height=height, ratio=ratio):
+                self.open_full_screen(width, height, ratio)
+                x, y, picture_width, picture_height = expected
+                box = picture_size(self.page, width, height, ratio, picture_width)
+                self.assertTrue(box, f"the canvas is not {picture_width} pixels wide")
+                lines = self.page.green_lines()
+                self.assertEqual((lines["width"], lines["height"]),
+                                 (width * ratio, height * ratio))
+                self.assertEqual(len(lines["bands"]), 4, "not the four green lines across")
+                # Each line's middle, weighed by its ink, lies half a pixel of the picture below
+                # the top of its row of pixels.
+                middles = []
+                for band in lines["bands"]:
+                    rows = range(band["top"] - 1, band["end"] + 1)
+                    inks = [sum(lines["rows"][row][:2]) for row in rows]
+                    middles.append(sum(row * ink for row, ink in zip(rows, inks)) / sum(inks)
+                                   + 0.5)
+                scale = (middles[-1] - middles[0]) / (LINES_ACROSS[28] - LINES_ACROSS[6])
+                top = middles[0] - (LINES_ACROSS[6] + 0.5) * scale
+                # The rule of row 28 goes across the whole picture.
+                _, _, first, last = max(lines["rows"][lines["bands"][-1]["top"]:
+                                                      lines["bands"][-1]["end"]],
+                                        key=lambda row: row[0] + row[1])
+                seen = (first, round(top), last + 1 - first, round(480 * scale))
+                for got, wanted in zip(seen, expected):
+                    self.assertLessEqual(abs(got - wanted), 1, f"the picture shows at {seen}")
+
+    def test_a_window_larger_than_its_screen_costs_what_the_screen_shows(self):
+        # A window of 1920x1080 on a laptop's screen of 1366x768: the picture the screen would
+        # show full screen, 1024x768 pixels, in the middle of the window.
+        self.only_in_chromium("a screen smaller than the page")
+        self.page.open(FROZEN)
+        self.expect_face(golden("100709"), "face of 10:07:09")
+        self.page.set_viewport(1920, 1080, screen=(1366, 768))
+        box = wait_for(lambda: self.page.script(
+            "const picture = document.getElementById('picture');"
+            "return [picture.width, picture.height].join('x') === '1024x768' ? "
+            "picture.getBoundingClientRect() : null"))
+        self.assertTrue(box, "the canvas is not the screen's 1024x768")
+        self.assertEqual((box["width"], box["height"]), (1024, 768))
+        self.assertAlmostEqual(box["x"], 448, delta=0.5)
+        self.expect_face(golden("100709"), "face of 10:07:09 on the smaller screen")
+
+    def test_a_thin_line_keeps_one_weight_at_a_scale_that_is_not_whole(self):
+        # At 1.67 device pixels a picture pixel, and at a phone's 1.83, the nearest device pixels
+        # would draw some of the lines across two pixels thick and others one. Each green line
+        # across (the frame's top and bottom but for their corners, the rules) has one weight of
+        # ink along all of its length, the scale's, with at most one blended pixel at each edge;
+        # so have the frame's two lines down, two pixels of the picture thick, on every row.
+        for width, height, ratio, scale in [(1280, 800, 1, 1066 / 640), (390, 844, 3, 1170 / 640)]:
+            with self.subTest(width=width, height=height, ratio=ratio):
+                self.open_full_screen(width, height, ratio)
+                box = wait_for(lambda: self.page.script(
+                    "const picture = document.getElementById('picture');"
+                    "return picture.width === arguments[0] ? picture.getBoundingClientRect() "
+                    ": null", round(640 * scale)))
+                self.assertTrue(box, "the canvas is not at the size expected")
+                left = round(box["x"] * ratio)
+                lines = self.page.green_lines()
+                self.assertEqual(len(lines["bands"]), 4, "not the four green lines across")
+                for row, band in zip(LINES_ACROSS, lines["bands"]):
+                    columns = band["columns"][left + round(8 * scale) + 1:
+                                              left + round(632 * scale) - 1]
+                    weights = sorted(ink for ink, _ in columns)
+                    self.assertLess(abs(weights[0] - scale) + abs(weights[-1] - scale), 0.1,
+                                    f"the line across row {row} weighs from {weights[0]:.2f} to "
+                                    f"{weights[-1]:.2f} device pixels, not {scale:.2f}")
+                    self.assertLessEqual(max(partly for _, partly in columns), 2,
+                                         f"the line across row {row} is blurred")
+                top = round(box["y"] * ratio)
+                for half, column in enumerate((1, 80)):
+                    weights = sorted(lines["rows"][y][half]
+                                     for y in range(top + round(97 * scale),
+                                                    top + round(110 * scale)))
+                    self.assertLess(abs(weights[0] - 2 * scale) + abs(weights[-1] - 2 * scale),
+                                    0.1, f"the frame's line down column {column} weighs from "
+                                    f"{weights[0]:.2f} to {weights[-1]:.2f} device pixels, not "
+                                    f"{2 * scale:.2f}")
 
     def test_a_double_click_toggles_fullscreen(self):
         if not self.page.goes_fullscreen:
@@ -738,9 +855,7 @@ class TouchTests(PageTest):
 
     def clock_face(self):
         """The face of 10:07:09 as the phone shows it: a tap, not Esc, asks the question."""
-        if not self.page.emulates_touch_screen:
-            return golden("100709")
-        return tapped(golden("100709"))
+        return self.on_phone(golden("100709"))
 
     def expect_line(self, element_id, touch_text, other_text):
         # Only Chromium can be a phone; Firefox keeps its mouse, and says so.
@@ -829,23 +944,22 @@ class TouchTests(PageTest):
         self.assertEqual(self.page.tones(), [])
 
     def test_the_picture_fills_a_phone_or_a_tablet(self):
-        # Viewport width and height in CSS pixels, device pixels per CSS pixel, the picture's
-        # width in CSS pixels, and how it is scaled: each fills its screen's narrower way.
+        # Viewport width and height in CSS pixels, device pixels per CSS pixel, and the picture's
+        # width in device pixels: each fills its screen's narrower way.
         cases = [
-            (390, 844, 3, 390, "pixelated"),  # a phone upright: 1.83 device pixels a pixel
-            (390, 844, 1, 390, "auto"),  # the same at one device pixel to a CSS pixel: 0.61
-            (844, 390, 3, 520, "pixelated"),  # a phone on its side: 2.44
-            (820, 1180, 2, 820, "pixelated"),  # a tablet upright: 2.56
+            (390, 844, 3, 1170),  # a phone upright: 1.83 device pixels a pixel
+            (390, 844, 1, 390),  # the same at one device pixel to a CSS pixel: 0.61
+            (844, 390, 3, 1560),  # a phone on its side: 2.44
+            (820, 1180, 2, 1640),  # a tablet upright: 2.56
         ]
-        for width, height, ratio, expected, rendering in cases:
+        for width, height, ratio, expected in cases:
             with self.subTest(width=width, height=height, ratio=ratio):
                 self.open_on(width, height, ratio)
                 self.page.press("x")  # sound on: the note under the picture goes
                 self.assertTrue(wait_for(lambda: self.page.line_shown("sound-note") is None))
-                box = picture_size(self.page, width, height, ratio, expected, rendering,
-                                   phone=True)
-                self.assertTrue(box, f"the picture is not {expected} pixels wide, {rendering}")
-                self.assertAlmostEqual(box["height"], expected * 3 / 4, delta=0.5)
+                box = picture_size(self.page, width, height, ratio, expected, phone=True)
+                self.assertTrue(box, f"the picture is not {expected} device pixels wide")
+                self.assertAlmostEqual(box["height"] * ratio, expected * 3 // 4, delta=0.5)
                 self.assertGreaterEqual(max(box["width"] / width, box["height"] / height), 0.9)
                 self.assertAlmostEqual(box["x"] * 2 + box["width"], width, delta=1)
                 self.assertAlmostEqual(box["y"] * 2 + box["height"], height, delta=1)
@@ -855,8 +969,8 @@ class TouchTests(PageTest):
         # pixels. The green rules of rows 18 and 28, and the strip's frame: its lines across on
         # rows 6 and 8, and down at columns 1 and 80 on row 7.
         self.open_on(390, 844, 1)
-        box = picture_size(self.page, 390, 844, 1, 390, "auto", phone=True)
-        self.assertTrue(box, "the picture is not the phone's width, smoothly scaled")
+        box = picture_size(self.page, 390, 844, 1, 390, phone=True)
+        self.assertTrue(box, "the picture is not the phone's width")
         scale = box["height"] / 480
         top = int(box["y"])
         shot = self.page.screenshot_rows(top, int(box["y"] + box["height"]) + 1)
@@ -1178,7 +1292,8 @@ class SettingsViewTests(PageTest):
         self.page.tap_element("#settings button[value=apply]")
         self.expect_view(False)
         # The stopwatch's program is gone for good: it draws no second more.
-        self.expect_face_stays(tapped(golden("235959-24-hour")), "24-hour face set by taps", 2.5)
+        twenty_four_hour = self.on_phone(golden("235959-24-hour"))
+        self.expect_face_stays(twenty_four_hour, "24-hour face set by taps", 2.5)
         self.assertEqual(self.page.script("return location.search"), "?24-hour")
 
         # Cancel leaves the clock as it was; and a tap means what it meant.
@@ -1187,22 +1302,22 @@ class SettingsViewTests(PageTest):
         self.page.tap_element("#settings input[name=date]")
         self.page.tap_element("#settings button[value=cancel]")
         self.expect_view(False)
-        self.expect_face_stays(tapped(golden("235959-24-hour")), "24-hour face after Cancel", 1.0)
+        self.expect_face_stays(twenty_four_hour, "24-hour face after Cancel", 1.0)
         self.page.tap_cell(25, 10)
         self.assertTrue(wait_for(lambda: self.page.cells()[18 * 80 + 1][0] == 0xFFFFFF, 3.0),
                         "no question after a tap on the clock")
         self.page.tap_cell(25, 10)
-        self.expect_face(tapped(golden("235959-24-hour")), "24-hour face after No")
+        self.expect_face(twenty_four_hour, "24-hour face after No")
 
         # Default face forgets the options.
         self.page.long_press(box["x"] + box["width"] / 2, box["y"] + box["height"] / 2, 1.2)
         self.expect_view(True)
         self.page.tap_element("#settings button[value=default]")
         self.expect_view(False)
-        self.expect_face(tapped(golden("235959")), "default face")
+        self.expect_face(self.on_phone(golden("235959")), "default face")
         self.assertEqual(self.page.script("return location.search"), "")
         self.page.open(LAST_SECOND)
-        self.expect_face(tapped(golden("235959")), "default face, kept")
+        self.expect_face(self.on_phone(golden("235959")), "default face, kept")
 
 
 def main():

@@ -120,10 +120,14 @@ class ChromiumPage(BrowserPage):
         time.sleep(seconds)
         self.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
 
-    def set_viewport(self, width, height, ratio=1, phone=False):
-        """The page's size in CSS pixels and device pixels to each; a phone has a touch screen."""
+    def set_viewport(self, width, height, ratio=1, phone=False, screen=None):
+        """The page's size in CSS pixels and device pixels to each, on a screen of that size (as a
+        page in fullscreen, or a phone's) or of the size `screen` gives; a phone has a touch
+        screen."""
+        screen_width, screen_height = screen or (width, height)
         self.cdp("Emulation.setDeviceMetricsOverride", {
-            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": phone})
+            "width": width, "height": height, "deviceScaleFactor": ratio, "mobile": phone,
+            "screenWidth": screen_width, "screenHeight": screen_height})
         self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": phone, "maxTouchPoints": 5})
         # The page hears of a new density at the next frame it draws, which a screenshot makes.
         self.screenshot()

@@ -119,15 +119,12 @@ WAKE_LOCK_RECORDER = """
 })();
 """
 
-# Each cell of the 640x480 canvas as [ink, rows]: the one colour of its lit pixels as 0xRRGGBB
-# (-1 when none is lit, -2 when they differ), and its 16 pixel rows as 32 hex digits, the
-# leftmost pixel in the top bit of each row.
-# The picture's cells as the page's canvas holds them, one [ink, rows] a cell, row by row: the one
-# colour the cell's lit pixels share (-1 with none lit, -2 with several), and its 16 pixel rows as
-# two hex digits each.
-CELLS_OF_CANVAS = """
-function cellsOfCanvas(canvas) {
-  const data = canvas.getContext('2d').getImageData(0, 0, 640, 480).data;
+# The cells of a 640x480 picture (an ImageData's data, red, green, blue, alpha), one [ink, rows]
+# a cell, row by row: the one colour the cell's lit pixels share as 0xRRGGBB (-1 with none lit,
+# -2 with several), and its 16 pixel rows as two hex digits each, the leftmost pixel in the top
+# bit of each row.
+CELLS_OF_PICTURE = """
+function cellsOfPicture(data) {
   const cells = [];
   for (let row = 0; row < 30; ++row) {
     for (let column = 0; column < 80; ++column) {
@@ -152,40 +149,36 @@ function cellsOfCanvas(canvas) {
 }
 """
 
-READ_CELLS = CELLS_OF_CANVAS + """
-return cellsOfCanvas(document.getElementById('picture'));
+# The picture the canvas shows, as the page offers it with each pass's drawing (its "picture"
+# event, a view of the program's own 640x480 picture, before it is scaled to the canvas's device
+# pixels); a blank one before the first.
+READ_CELLS = CELLS_OF_PICTURE + """
+return cellsOfPicture(globalThis.__picture ? __picture.data : new Uint8ClampedArray(640 * 480 * 4));
 """
 
-# Writes down every picture the page shows, once its drawing of a pass is done (the program puts
-# all of a pass's pixels before it waits): a look at the canvas now and then can miss a face that
-# stands for one second on a busy machine. Each is kept as one text, "ink rows" a cell joined by
-# ";", and only when it differs from the one before.
-FRAME_RECORDER = "(() => {" + CELLS_OF_CANVAS + """
+# Writes down every picture the page shows, once the drawing of a pass is done: a look at the
+# canvas now and then can miss a face that stands for one second on a busy machine. Each is kept
+# as one text, "ink rows" a cell joined by ";", and only when it differs from the one before. The
+# canvas does not exist yet when this runs: its events are caught on their way down to it.
+FRAME_RECORDER = "(() => {" + CELLS_OF_PICTURE + """
   const frames = [];
-  let due = false;
-  const put = CanvasRenderingContext2D.prototype.putImageData;
-  CanvasRenderingContext2D.prototype.putImageData = function () {
-    const result = put.apply(this, arguments);
-    if (!due && this.canvas.id === 'picture') {
-      due = true;
-      queueMicrotask(() => {
-        due = false;
-        const text = cellsOfCanvas(this.canvas).map(([ink, rows]) => `${ink} ${rows}`).join(';');
-        if (frames.length === 0 || frames[frames.length - 1] !== text) {
-          frames.push(text);
-        }
-      });
+  window.addEventListener('picture', (event) => {
+    globalThis.__picture = event.detail;
+    const text = cellsOfPicture(event.detail.data).map(([ink, rows]) => `${ink} ${rows}`)
+        .join(';');
+    if (frames.length === 0 || frames[frames.length - 1] !== text) {
+      frames.push(text);
     }
-    return result;
-  };
+  }, true);
   Object.defineProperty(globalThis, '__frames', {value: frames});
 })();
 """
 
-# A screenshot (a PNG, base64) decoded by the page itself, as rows of [red, green, blue] of the
-# device pixels from arguments[1] to arguments[2], and its width and height.
-SCREENSHOT_ROWS = """
+# A screenshot (a PNG, base64, the first argument) decoded by the page itself, and answered with
+# what `measure(context, width, height, given)` makes of its pixels (`given`: the arguments).
+MEASURED_SCREENSHOT = """
 const done = arguments[arguments.length - 1];
+const given = [...arguments];
 const image = new Image();
 image.onload = () => {
   const canvas = document.createElement('canvas');
@@ -193,19 +186,92 @@ image.onload = () => {
   canvas.height = image.height;
   const context = canvas.getContext('2d', {willReadFrequently: true});
   context.drawImage(image, 0, 0);
+  done(measure(context, image.width, image.height, given));
+};
+image.src = 'data:image/png;base64,' + arguments[0];
+"""
+
+# The screenshot's rows of [red, green, blue] of the device pixels from arguments[1] to
+# arguments[2], and its width and height.
+SCREENSHOT_ROWS = """
+function measure(context, width, height, [, first, end]) {
   const rows = [];
-  for (let y = arguments[1]; y < Math.min(arguments[2], image.height); ++y) {
-    const data = context.getImageData(0, y, image.width, 1).data;
+  for (let y = first; y < Math.min(end, height); ++y) {
+    const data = context.getImageData(0, y, width, 1).data;
     const row = [];
-    for (let x = 0; x < image.width; ++x) {
+    for (let x = 0; x < width; ++x) {
       row.push([data[4 * x], data[4 * x + 1], data[4 * x + 2]]);
     }
     rows.push(row);
   }
-  done({width: image.width, height: image.height, rows});
-};
-image.src = 'data:image/png;base64,' + arguments[0];
-"""
+  return {width, height, rows};
+}
+""" + MEASURED_SCREENSHOT
+
+# The green of the face's rules and frame (0x00AA00) in the screenshot, as the share of a device
+# pixel each pixel's light covers, in linear light: 1 for the green itself, 0 for black, between
+# for a pixel where a line's edge is blended. For each row of device pixels: its ink in the left
+# and the right half, and the first and last pixel at least half covered (-1 with none). For each
+# band of rows whose ink is more than a line of 100 device pixels (the rules, and the frame's
+# lines across): its first row and the one past its last, and for each column the ink down the
+# band and the number of its pixels only partly covered.
+SCREENSHOT_GREEN = """
+function measure(context, width, height) {
+  const data = context.getImageData(0, 0, width, height).data;
+  const light = (level) => {
+    const value = level / 255;
+    return value <= 0.04045 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4;
+  };
+  const full = light(0xAA);
+  const share = (i) => data[i] === 0 && data[i + 2] === 0 ? light(data[i + 1]) / full : 0;
+  const rows = [];
+  for (let y = 0; y < height; ++y) {
+    let left = 0;
+    let right = 0;
+    let first = -1;
+    let last = -1;
+    for (let x = 0; x < width; ++x) {
+      const ink = share((y * width + x) * 4);
+      if (2 * x < width) {
+        left += ink;
+      } else {
+        right += ink;
+      }
+      if (ink >= 0.5) {
+        first = first < 0 ? x : first;
+        last = x;
+      }
+    }
+    rows.push([left, right, first, last]);
+  }
+  const bands = [];
+  for (let y = 0; y < height; ++y) {
+    if (rows[y][0] + rows[y][1] <= 100) {
+      continue;
+    }
+    const top = y;
+    while (y < height && rows[y][0] + rows[y][1] > 100) {
+      ++y;
+    }
+    // With the rows on either side, where an edge's blend may fall below the line's.
+    const from = Math.max(top - 1, 0);
+    const end = Math.min(y + 1, height);
+    const columns = [];
+    for (let x = 0; x < width; ++x) {
+      let ink = 0;
+      let partly = 0;
+      for (let row = from; row < end; ++row) {
+        const covered = share((row * width + x) * 4);
+        ink += covered;
+        partly += covered > 0.02 && covered < 0.98 ? 1 : 0;
+      }
+      columns.push([ink, partly]);
+    }
+    bands.push({top, end: y, columns});
+  }
+  return {width, height, rows, bands};
+}
+""" + MEASURED_SCREENSHOT
 
 
 def clock_scripts(moment, frozen, wake_lock):
@@ -295,6 +361,10 @@ class BrowserPage:
         if not box:
             raise AssertionError(f"nothing on the page to tap: {selector}")
         self.tap(box["x"] + box["width"] / 2, box["y"] + box["height"] / 2)
+
+    def green_lines(self):
+        """The face's green lines in a screenshot, as SCREENSHOT_GREEN measures them."""
+        return self.script_async(SCREENSHOT_GREEN, base64.b64encode(self.screenshot()).decode())
 
     def screenshot_rows(self, first, end):
         """The screenshot's device pixels from row `first` to `end`, and its size."""

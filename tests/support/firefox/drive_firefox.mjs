@@ -19,7 +19,9 @@ const browser = await puppeteer.launch({
   // plays into a device of its own that only keeps time.
   extraPrefsFirefox: {'media.cubeb.force_mock_context': true},
   // Firefox wants a home of its own when it runs as root, or as a user whose home is not theirs.
-  env: {...process.env, HOME: profile},
+  // Its headless screen is 1366x768 unless told otherwise, and the page keeps its picture within
+  // the screen: a 4K screen holds every page a test opens.
+  env: {...process.env, HOME: profile, MOZ_HEADLESS_WIDTH: '3840', MOZ_HEADLESS_HEIGHT: '2160'},
 });
 const page = (await browser.pages())[0] || await browser.newPage();
 const errors = [];
