@@ -239,7 +239,8 @@ class SaverHome {
     chmod((root_ + "/bin").c_str(), 0755);
     chmod(program().c_str(), 0755);
     // xscreensaver in the mode that runs one hack, its first, this one; no fading, no lock,
-    // no splash, no power saving.
+    // no splash, no power saving. The hack is named by its path: the daemon puts its own folder
+    // of hacks before PATH, where an installed package's clock would be the one it ran.
     std::ofstream(home() + "/.xscreensaver") << "mode: one\n"
                                                 "selected: 0\n"
                                                 "timeout: 0:10:00\n"
@@ -250,7 +251,8 @@ class SaverHome {
                                                 "unfade: False\n"
                                                 "dpmsEnabled: False\n"
                                                 "grabDesktopImages: False\n"
-                                                "programs: blockclock --root \\n\n";
+                                                "programs: "
+                                             << program() << " --root \\n\n";
     if (chown(home().c_str(), user, group) != 0 ||
         chown((home() + "/.xscreensaver").c_str(), user, group) != 0) {
       root_.clear();
@@ -396,11 +398,11 @@ TEST(Screensaver, ItEndsQuietlyWhenItsWindowGoesAway) {
   }
 }
 
-// The real xscreensaver runs the clock as its hack ("blockclock --root" on its programs line)
-// when asked to blank the screen: the face fills the daemon's window of 1920x1080 twice over, at
-// the walk's place for 16:59 (608,32), then for 17:00 (640,0); the hour passes without a sound
-// (the disk audio driver's file stays empty or is never made); asked to stop, the daemon ends
-// the clock. The clock's time starts at 16:59:52 when the daemon starts it.
+// The real xscreensaver runs the clock as its hack ("blockclock --root", by its path, on its
+// programs line) when asked to blank the screen: the face fills the daemon's window of 1920x1080
+// twice over, at the walk's place for 16:59 (608,32), then for 17:00 (640,0); the hour passes
+// without a sound (the disk audio driver's file stays empty or is never made); asked to stop, the
+// daemon ends the clock. The clock's time starts at 16:59:52 when the daemon starts it.
 TEST(Screensaver, TheRealXscreensaverRunsItAsItsHack) {
   if (const std::string why = whyNoWindowTests(); !why.empty()) {
     GTEST_SKIP() << why;
@@ -426,7 +428,7 @@ TEST(Screensaver, TheRealXscreensaverRunsItAsItsHack) {
   ASSERT_TRUE(home.made());
   // Only the clock's time is faked; the daemon's runs on as it is.
   const std::vector<std::string> environment = {"HOME=" + home.home(),
-                                                "PATH=" + home.bin() + ":/usr/bin:/bin",
+                                                "PATH=/usr/bin:/bin",
                                                 "DISPLAY=" + display.name(),
                                                 "TZ=UTC",
                                                 "LD_PRELOAD=" + fakeTimeLibrary(),
