@@ -511,7 +511,10 @@ TEST(Screensaver, TheRealXscreensaverRunsItAsItsHack) {
     }
     return text;
   };
-  EXPECT_TRUE(waitUntil([&] { return !processRunning(hacks.front()); }, 5s))
+  // The daemon's helper that runs the hacks (xscreensaver-gfx) hears of its SIGTERM through Xt,
+  // which now and then sleeps on to the helper's next watchdog timer (every 27 seconds from its
+  // start) before the helper acts on it and ends the clock.
+  EXPECT_TRUE(waitUntil([&] { return !processRunning(hacks.front()); }, 40s))
       << "the clock still runs after the daemon stopped the screensaver:\n"
       << lineage(hacks.front()) << "the daemon said:\n"
       << home.daemonLog();
