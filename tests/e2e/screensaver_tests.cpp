@@ -222,10 +222,11 @@ std::optional<std::pair<int, int>> findFace(const Screenshot& shot, int scale) {
 
 // A scratch folder that a user without privileges can read: a home for the daemon, the clock's
 // program copied into bin/ (the build's own folders may be closed to others), and the disk audio
-// driver's file. Removed with the object.
+// driver's file. The daemon's one hack is the clock, started with `variables` (shell words).
+// Removed with the object.
 class SaverHome {
  public:
-  SaverHome(uid_t user, gid_t group) {
+  SaverHome(uid_t user, gid_t group, const std::string& variables) {
     char pattern[] = "/tmp/blockclock-xscreensaver-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
       return;
@@ -239,7 +240,8 @@ class SaverHome {
     chmod((root_ + "/bin").c_str(), 0755);
     chmod(program().c_str(), 0755);
     // xscreensaver in the mode that runs one hack, its first, this one; no fading, no lock,
-    // no splash, no power saving.
+    // no splash, no power saving. The hack is named by its path: the daemon puts its own folder
+    // of hacks before PATH, where an installed package's clock would be the one it ran.
     std::ofstream(home() + "/.xscreensaver") << "mode: one\n"
                                                 "selected: 0\n"
                                                 "timeout: 0:10:00\n"
@@ -250,7 +252,8 @@ class SaverHome {
                                                 "unfade: False\n"
                                                 "dpmsEnabled: False\n"
                                                 "grabDesktopImages: False\n"
-                                                "programs: blockclock --root \\n\n";
+                                                "programs: env "
+                                             << variables << " " << program() << " --root \\n\n";
     if (chown(home().c_str(), user, group) != 0 ||
         chown((home() + "/.xscreensaver").c_str(), user, group) != 0) {
       root_.clear();
@@ -293,8 +296,6 @@ class XscreensaverDaemon {
       std::freopen("/dev/null", "r", stdin);
       std::freopen(log.c_str(), "w", stdout);
       std::freopen(log.c_str(), "a", stderr);
-      // The environment is set once the user is: the fake time's library, loaded as root first,
-      // would leave its shared memory closed to the user.
       std::vector<std::string> command = {"env", "-i"};
       command.insert(command.end(), environment.begin(), environment.end());
       command.insert(command.end(), {"xscreensaver", "-no-splash", "-verbose"});
@@ -396,11 +397,11 @@ TEST(Screensaver, ItEndsQuietlyWhenItsWindowGoesAway) {
   }
 }
 
-// The real xscreensaver runs the clock as its hack ("blockclock --root" on its programs line)
-// when asked to blank the screen: the face fills the daemon's window of 1920x1080 twice over, at
-// the walk's place for 16:59 (608,32), then for 17:00 (640,0); the hour passes without a sound
-// (the disk audio driver's file stays empty or is never made); asked to stop, the daemon ends
-// the clock. The clock's time starts at 16:59:52 when the daemon starts it.
+// The real xscreensaver runs the clock as its hack ("blockclock --root", by its path, on its
+// programs line) when asked to blank the screen: the face fills the daemon's window of 1920x1080
+// twice over, at the walk's place for 16:59 (608,32), then for 17:00 (640,0); the hour passes
+// without a sound (the disk audio driver's file stays empty or is never made); asked to stop, the
+// daemon ends the clock. The clock's time starts at 16:59:52 when the daemon starts it.
 TEST(Screensaver, TheRealXscreensaverRunsItAsItsHack) {
   if (const std::string why = whyNoWindowTests(); !why.empty()) {
     GTEST_SKIP() << why;
@@ -422,17 +423,16 @@ TEST(Screensaver, TheRealXscreensaverRunsItAsItsHack) {
   }
   const VirtualDisplay display("1920x1080x24");
   ASSERT_FALSE(display.name().empty()) << "Xvfb did not start";
-  const SaverHome home(user, group);
+  // Only the clock's time is faked, on its own command line; the daemon's runs on as it is. The
+  // fake time's library, were it loaded into the daemon too, would tie the clock to files in
+  // /dev/shm that the daemon's helper made: now and then they were gone before the clock started,
+  // and each start of it ended at once ("sem_open failed", status 1).
+  const SaverHome home(user, group, fakeTimeVariables("@2024-03-05 16:59:52"));
   ASSERT_TRUE(home.made());
-  // Only the clock's time is faked; the daemon's runs on as it is.
   const std::vector<std::string> environment = {"HOME=" + home.home(),
-                                                "PATH=" + home.bin() + ":/usr/bin:/bin",
+                                                "PATH=/usr/bin:/bin",
                                                 "DISPLAY=" + display.name(),
                                                 "TZ=UTC",
-                                                "LD_PRELOAD=" + fakeTimeLibrary(),
-                                                "FAKETIME_ONLY_CMDS=blockclock",
-                                                "FAKETIME=@2024-03-05 16:59:52",
-                                                "FAKETIME_DONT_FAKE_MONOTONIC=1",
                                                 "SDL_AUDIODRIVER=disk",
                                                 "SDL_DISKAUDIOFILE=" + home.audio(),
                                                 "ASAN_OPTIONS=" + sanitizerOptions()};
@@ -509,7 +509,10 @@ TEST(Screensaver, TheRealXscreensaverRunsItAsItsHack) {
     }
     return text;
   };
-  EXPECT_TRUE(waitUntil([&] { return !processRunning(hacks.front()); }, 5s))
+  // The daemon's helper that runs the hacks (xscreensaver-gfx) hears of its SIGTERM through Xt,
+  // which now and then sleeps on to the helper's next watchdog timer (every 27 seconds from its
+  // start) before the helper acts on it and ends the clock.
+  EXPECT_TRUE(waitUntil([&] { return !processRunning(hacks.front()); }, 40s))
       << "the clock still runs after the daemon stopped the screensaver:\n"
       << lineage(hacks.front()) << "the daemon said:\n"
       << home.daemonLog();
