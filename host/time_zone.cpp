@@ -11,57 +11,9 @@
 #include <optional>
 
 namespace {
-constexpr std::size_t headerSize = 44;  // "TZif", the version, 15 reserved bytes, six counts
 // The largest zone of the database is a few KiB; a file far beyond that is none.
 constexpr std::size_t largestZoneFile = 1 << 20;
 
-// The length of the data block after the header at `at`, with times of `timeSize` bytes; nothing
-// when the header is not there whole or its counts cannot be those of a zone.
-std::optional<std::size_t> dataBlockSize(std::string_view bytes, std::size_t at,
-                                         std::size_t timeSize) {
-  if (bytes.size() < at + headerSize || bytes.substr(at, 4) != "TZif") {
-    return std::nullopt;
-  }
-  std::array<std::size_t, 6> counts{};
-  for (std::size_t i = 0; i < counts.size(); ++i) {
-    std::uint32_t count = 0;
-    for (std::size_t byte = 0; byte < 4; ++byte) {
-      count = (count << 8) | static_cast<unsigned char>(bytes[at + 20 + 4 * i + byte]);
-    }
-    counts[i] = count;
-  }
-  const auto [utcFlags, standardFlags, leaps, transitions, types, abbreviationBytes] = counts;
-  // Every zone has at least one local time type, with its abbreviation; the two flag lists are
-  // one a type or none.
-  if (types == 0 || abbreviationBytes == 0 || (utcFlags != 0 && utcFlags != types) ||
-      (standardFlags != 0 && standardFlags != types)) {
-    return std::nullopt;
-  }
-  return transitions * (timeSize + 1) + types * 6 + abbreviationBytes + leaps * (timeSize + 4) +
-         standardFlags + utcFlags;
-}
-}  // namespace
-
-bool zoneFileWhole(std::string_view bytes) {
-  const std::optional<std::size_t> firstData = dataBlockSize(bytes, 0, 4);
-  if (!firstData) {
-    return false;
-  }
-  const std::size_t firstEnd = headerSize + *firstData;
-  if (bytes[4] == '\0') {  // version 1: 32-bit times only, and no footer
-    return bytes.size() >= firstEnd;
-  }
-  const std::optional<std::size_t> secondData = dataBlockSize(bytes, firstEnd, 8);
-  if (!secondData) {
-    return false;
-  }
-  // The footer: the TZ rule for the times after the last transition, between two line ends.
-  const std::size_t footer = firstEnd + headerSize + *secondData;
-  return bytes.size() > footer && bytes[footer] == '\n' &&
-         bytes.find('\n', footer + 1) != std::string_view::npos;
-}
-
-namespace {
 // Opens the zone's file for reading, or gives -1. TZDIR may name any folder (/dev, say): the name
 // is looked at first, so that no device or pipe is opened at all (opening some does something: a
 // tape rewinds), and the open file once more, since the name may have been replaced in between.
@@ -114,6 +66,8 @@ Machine::LocalTime localTimeOf(std::chrono::local_seconds local, std::chrono::sy
           at};
 }
 }  // namespace
+
+bool zoneFileWhole(std::string_view bytes) { return ZoneRules::fromFile(bytes).has_value(); }
 
 std::string zoneDatabaseFolder() {
   const char* folder = std::getenv("TZDIR");

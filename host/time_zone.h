@@ -18,9 +18,10 @@ std::string zoneDatabaseFolder();
 // (zoneNameWellFormed), so that it cannot reach outside the folder.
 bool zoneInDatabase(const std::string& name);
 
-// Whether these bytes are a whole compiled zone (TZif, RFC 8536): each header with all the data
-// its counts announce, and after a version 2 or later one the footer's TZ line. The C library
-// takes a zone it cannot read for UTC, without a word; a file cut short is refused here instead.
+// Whether these bytes are a whole compiled zone (TZif, RFC 8536), as ZoneRules reads one: each
+// header with all the data its counts announce, and after a version 2 or later one the footer's TZ
+// line. The C library takes a zone it cannot read for UTC, without a word; a file cut short is
+// refused here instead.
 bool zoneFileWhole(std::string_view bytes);
 
 // From now on the local time is that zone's, as TZ=name would give it.

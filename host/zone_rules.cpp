@@ -60,6 +60,14 @@ std::optional<std::pair<char, Counts>> readHeader(FileReader& file) {
                    Counts{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], numbers[5]}};
 }
 
+// Every zone has at least one local time type (this reader takes up to 256), with its
+// abbreviation; the two indicator lists are one a type or none.
+bool countsOfAZone(const Counts& counts) {
+  return counts.types != 0 && counts.types <= 256 && counts.abbreviationBytes != 0 &&
+         (counts.utIndicators == 0 || counts.utIndicators == counts.types) &&
+         (counts.standardIndicators == 0 || counts.standardIndicators == counts.types);
+}
+
 // The bytes of a data block whose instants take `timeSize` bytes.
 std::uint64_t blockSize(const Counts& counts, std::uint64_t timeSize) {
   return counts.changes * (timeSize + 1) + counts.types * 6 + counts.abbreviationBytes +
@@ -70,7 +78,7 @@ std::uint64_t blockSize(const Counts& counts, std::uint64_t timeSize) {
 std::optional<ZoneRules> ZoneRules::fromFile(std::string_view bytes) {
   FileReader file{bytes};
   std::optional<std::pair<char, Counts>> header = readHeader(file);
-  if (!header) {
+  if (!header || !countsOfAZone(header->second)) {
     return std::nullopt;
   }
   // From version 2 on, the first block (of 32-bit instants) is there for older readers only, and
@@ -82,13 +90,13 @@ std::optional<ZoneRules> ZoneRules::fromFile(std::string_view bytes) {
     }
     file.bytes(blockSize(header->second, 4));
     header = readHeader(file);
-    if (!header) {
+    if (!header || !countsOfAZone(header->second)) {
       return std::nullopt;
     }
   }
   const Counts counts = header->second;
   const std::size_t timeSize = laterVersion ? 8 : 4;
-  if (counts.types == 0 || counts.types > 256 || blockSize(counts, timeSize) > file.rest.size()) {
+  if (blockSize(counts, timeSize) > file.rest.size()) {
     return std::nullopt;
   }
   ZoneRules rules;
@@ -120,12 +128,15 @@ std::optional<ZoneRules> ZoneRules::fromFile(std::string_view bytes) {
   }
   // Before the first change, the first type holds.
   rules.offsetBeforeChanges_ = offsetOfType[0];
-  if (laterVersion && file.bytes(1) == "\n") {
-    const std::size_t end = file.rest.find('\n');
-    if (end != std::string_view::npos) {
-      // A rule this reader cannot take leaves the last change's offset in force.
-      rules.ruleAfterChanges_ = PosixZoneRule::parse(file.rest.substr(0, end));
+  // After the 64-bit block, the rule for the times after the last change, between two line
+  // ends: a file that stops before them was cut short (the C library would take it for UTC).
+  if (laterVersion) {
+    const std::size_t end = file.bytes(1) == "\n" ? file.rest.find('\n') : std::string_view::npos;
+    if (end == std::string_view::npos) {
+      return std::nullopt;
     }
+    // A rule this reader cannot take leaves the last change's offset in force.
+    rules.ruleAfterChanges_ = PosixZoneRule::parse(file.rest.substr(0, end));
   }
   return rules;
 }

@@ -1,32 +1,26 @@
 #include "window/loaded_xlib.h"
 
-#include <dlfcn.h>
-
-#include <type_traits>
+#include "window/sdl_loaded_library.h"
 
 std::optional<Xlib> loadedXlib() {
-  void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-  if (library == nullptr) {
+  const SdlLoadedLibrary library("libX11.so.6");
+  if (!library) {
     return std::nullopt;
   }
-  const auto find = [library](auto& function, const char* name) {
-    function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(library, name));
-    return function != nullptr;
-  };
   Xlib xlib;
   const bool complete =
-      find(xlib.openDisplay, "XOpenDisplay") && find(xlib.closeDisplay, "XCloseDisplay") &&
-      find(xlib.defaultRootWindow, "XDefaultRootWindow") &&
-      find(xlib.getWindowAttributes, "XGetWindowAttributes") &&
-      find(xlib.setErrorHandler, "XSetErrorHandler") &&
-      find(xlib.setIOErrorHandler, "XSetIOErrorHandler") &&
-      find(xlib.getErrorText, "XGetErrorText") &&
-      find(xlib.getErrorDatabaseText, "XGetErrorDatabaseText") && find(xlib.sync, "XSync") &&
-      find(xlib.selectInput, "XSelectInput") && find(xlib.flush, "XFlush") &&
-      find(xlib.internAtom, "XInternAtom") && find(xlib.getWindowProperty, "XGetWindowProperty") &&
-      find(xlib.free, "XFree");
-  // SDL keeps the library loaded; only the reference taken here is dropped.
-  dlclose(library);
+      library.find(xlib.openDisplay, "XOpenDisplay") &&
+      library.find(xlib.closeDisplay, "XCloseDisplay") &&
+      library.find(xlib.defaultRootWindow, "XDefaultRootWindow") &&
+      library.find(xlib.getWindowAttributes, "XGetWindowAttributes") &&
+      library.find(xlib.setErrorHandler, "XSetErrorHandler") &&
+      library.find(xlib.setIOErrorHandler, "XSetIOErrorHandler") &&
+      library.find(xlib.getErrorText, "XGetErrorText") &&
+      library.find(xlib.getErrorDatabaseText, "XGetErrorDatabaseText") &&
+      library.find(xlib.sync, "XSync") && library.find(xlib.selectInput, "XSelectInput") &&
+      library.find(xlib.flush, "XFlush") && library.find(xlib.internAtom, "XInternAtom") &&
+      library.find(xlib.getWindowProperty, "XGetWindowProperty") &&
+      library.find(xlib.free, "XFree");
   if (!complete) {
     return std::nullopt;
   }

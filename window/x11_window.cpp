@@ -4,7 +4,6 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <dlfcn.h>
 
 #include <charconv>
 #include <cstdint>
@@ -14,6 +13,7 @@
 
 #include "services/quoted.h"
 #include "window/loaded_xlib.h"
+#include "window/sdl_loaded_library.h"
 
 namespace {
 // Xlib reports a failed request to a handler, which cannot be given anything of ours: the one
@@ -174,17 +174,12 @@ bool tellsOfDestroyedWindow(const SDL_SysWMmsg& message, SDL_Window* window) {
 
 void releaseScreenSaver(SDL_Window* window) {
   // Loaded only where SDL used it; then SDL's suspension is the one to lift.
-  void* library = dlopen("libXss.so.1", RTLD_NOW | RTLD_NOLOAD);
+  const SdlLoadedLibrary library("libXss.so.1");
   const std::optional<Xlib> xlib = loadedXlib();
   const auto connection = sdlConnection(window);
-  if (library != nullptr && xlib && connection) {
-    using Suspend = void (*)(Display*, Bool);
-    if (const auto suspend = reinterpret_cast<Suspend>(dlsym(library, "XScreenSaverSuspend"))) {
-      suspend(connection->first, False);
-      xlib->flush(connection->first);
-    }
-  }
-  if (library != nullptr) {
-    dlclose(library);
+  void (*suspend)(Display*, Bool) = nullptr;
+  if (xlib && connection && library.find(suspend, "XScreenSaverSuspend")) {
+    suspend(connection->first, False);
+    xlib->flush(connection->first);
   }
 }

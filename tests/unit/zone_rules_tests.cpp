@@ -194,17 +194,17 @@ TEST(ZoneRules, AFileCutShortOrSpoiltIsNoZone) {
   if (!bytes) {
     GTEST_SKIP() << "America/New_York is not in " << zoneFolder;
   }
-  // The rule after the changes stands last, after a line end; cut anywhere before it, the file
-  // is refused (and read no further than it goes).
+  // The rule after the changes stands last, between two line ends; cut anywhere before the
+  // second, the file is refused (and read no further than it goes), as the --zone check refuses it.
   const std::size_t ruleStarts = bytes->rfind('\n', bytes->size() - 2);
   ASSERT_NE(ruleStarts, std::string::npos);
-  for (std::size_t length = 0; length < ruleStarts; ++length) {
+  for (std::size_t length = 0; length < bytes->size(); ++length) {
     EXPECT_FALSE(ZoneRules::fromFile(std::string_view(*bytes).substr(0, length)).has_value())
         << "cut to " << length << " bytes";
   }
-  // Without its rule, the last change listed holds: in 2090 New York stays on standard time.
+  // With an empty rule, the last change listed holds: in 2090 New York stays on standard time.
   const std::optional<ZoneRules> withoutRule =
-      ZoneRules::fromFile(std::string_view(*bytes).substr(0, ruleStarts + 1));
+      ZoneRules::fromFile(bytes->substr(0, ruleStarts + 1) + "\n");
   ASSERT_TRUE(withoutRule.has_value());
   EXPECT_EQ(withoutRule->localTimeAt(utc(2090, 7, 1, 12, 0, 0)),
             std::chrono::local_seconds(utc(2090, 7, 1, 7, 0, 0).time_since_epoch()));
