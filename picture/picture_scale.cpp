@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <optional>
 
 namespace {
 // The light each 8-bit level of a colour channel stands for, as sRGB defines it, from 0 to 1;
@@ -98,40 +100,80 @@ bool allOneColour(std::span<const std::uint32_t> source, std::size_t corner, std
 }
 }  // namespace
 
+namespace {
+// Whether source rows `one` and `other` are the same pixels between the columns `left` and
+// `right` (not included).
+bool rowsAlike(std::span<const std::uint32_t> source, std::size_t width, int one, int other,
+               int left, int right) {
+  const auto at = [&](int row) {
+    return source.data() + static_cast<std::size_t>(row) * width + static_cast<std::size_t>(left);
+  };
+  return one == other ||
+         std::memcmp(at(one), at(other),
+                     static_cast<std::size_t>(right - left) * sizeof(std::uint32_t)) == 0;
+}
+}  // namespace
+
 void PictureScaler::scale(std::span<const std::uint32_t> source, const PixelArea& area,
                           std::span<std::uint32_t> target, std::size_t stride) const {
-  const LightLevels& levels = lightLevels();
+  if (area.empty()) {
+    return;
+  }
   const auto width = static_cast<std::size_t>(sourceWidth_);
+  const int left = columns_[static_cast<std::size_t>(area.x)].first;
+  const int right = columns_[static_cast<std::size_t>(area.x + area.width - 1)].end();
+  // A target row whose source rows are all alike is the first of them scaled across, exactly;
+  // the next such row of the same pixels is the same again, copied rather than worked out.
+  // Enlarged, most rows of the face are such a row: a block's rows are all alike.
+  std::optional<int> lastRowStoodFor;
   for (int row = area.y; row < area.y + area.height; ++row) {
     const Span& down = rows_[static_cast<std::size_t>(row)];
-    const std::size_t to = static_cast<std::size_t>(row - area.y) * stride;
-    for (int column = 0; column < area.width; ++column) {
-      const Span& across = columns_[static_cast<std::size_t>(area.x + column)];
-      const std::size_t corner =
-          static_cast<std::size_t>(down.first) * width + static_cast<std::size_t>(across.first);
-      // Most pixels cover source pixels of one colour (the black, a block's inside): that colour
-      // is the average, exactly, and needs no light.
-      const std::uint32_t first = source[corner];
-      const std::size_t downCount = down.weights.size();
-      const std::size_t acrossCount = across.weights.size();
-      if (allOneColour(source, corner, width, downCount, acrossCount)) {
-        target[to + static_cast<std::size_t>(column)] = first;
-        continue;
+    std::uint32_t* to = target.data() + static_cast<std::size_t>(row - area.y) * stride;
+    std::optional<int> standsFor = down.first;
+    for (int other = down.first + 1; other < down.end() && standsFor; ++other) {
+      if (!rowsAlike(source, width, down.first, other, left, right)) {
+        standsFor.reset();
       }
-      std::array<float, 3> light{};
-      for (std::size_t k = 0; k < down.weights.size(); ++k) {
-        for (std::size_t j = 0; j < across.weights.size(); ++j) {
-          const std::uint32_t pixel = source[corner + k * width + j];
-          const float share = down.weights[k] * across.weights[j];
-          light[0] += share * levels.light[(pixel >> 16) & 0xFFu];
-          light[1] += share * levels.light[(pixel >> 8) & 0xFFu];
-          light[2] += share * levels.light[pixel & 0xFFu];
-        }
-      }
-      target[to + static_cast<std::size_t>(column)] =
-          (first & 0xFF000000u) | levelOf(levels, light[0]) << 16 | levelOf(levels, light[1]) << 8 |
-          levelOf(levels, light[2]);
     }
+    if (standsFor && lastRowStoodFor &&
+        rowsAlike(source, width, *lastRowStoodFor, *standsFor, left, right)) {
+      std::memcpy(to, to - stride, static_cast<std::size_t>(area.width) * sizeof(std::uint32_t));
+      continue;
+    }
+    scaleRow(source, down, area, to);
+    lastRowStoodFor = standsFor;
+  }
+}
+
+void PictureScaler::scaleRow(std::span<const std::uint32_t> source, const Span& down,
+                             const PixelArea& area, std::uint32_t* to) const {
+  const LightLevels& levels = lightLevels();
+  const auto width = static_cast<std::size_t>(sourceWidth_);
+  for (int column = 0; column < area.width; ++column) {
+    const Span& across = columns_[static_cast<std::size_t>(area.x + column)];
+    const std::size_t corner =
+        static_cast<std::size_t>(down.first) * width + static_cast<std::size_t>(across.first);
+    // Most pixels cover source pixels of one colour (the black, a block's inside): that colour
+    // is the average, exactly, and needs no light.
+    const std::uint32_t first = source[corner];
+    const std::size_t downCount = down.weights.size();
+    const std::size_t acrossCount = across.weights.size();
+    if (allOneColour(source, corner, width, downCount, acrossCount)) {
+      to[column] = first;
+      continue;
+    }
+    std::array<float, 3> light{};
+    for (std::size_t k = 0; k < downCount; ++k) {
+      for (std::size_t j = 0; j < acrossCount; ++j) {
+        const std::uint32_t pixel = source[corner + k * width + j];
+        const float share = down.weights[k] * across.weights[j];
+        light[0] += share * levels.light[(pixel >> 16) & 0xFFu];
+        light[1] += share * levels.light[(pixel >> 8) & 0xFFu];
+        light[2] += share * levels.light[pixel & 0xFFu];
+      }
+    }
+    to[column] = (first & 0xFF000000u) | levelOf(levels, light[0]) << 16 |
+                 levelOf(levels, light[1]) << 8 | levelOf(levels, light[2]);
   }
 }
 

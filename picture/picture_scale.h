@@ -58,6 +58,9 @@ class PictureScaler {
     int end() const { return first + static_cast<int>(weights.size()); }
   };
   static std::vector<Span> spansOf(int sourceLength, int targetLength);
+  // One target row of `area`, covering the source rows of `down`, written from `to` on.
+  void scaleRow(std::span<const std::uint32_t> source, const Span& down, const PixelArea& area,
+                std::uint32_t* to) const;
   // The targets (first and one past the last) whose spans meet the sources from `first` up to
   // but not including `end`.
   static std::pair<int, int> reached(const std::vector<Span>& spans, int first, int end);

@@ -103,6 +103,50 @@ TEST(PictureScale, AnAreaScaledAloneMatchesTheWhole) {
   }
 }
 
+// Rows that cover alike source rows are copied from the row above rather than worked out: the
+// copy must be what working it out gives. The fixture's rows come in runs that are alike, and
+// pairs of runs that differ only in one column, the last the area's right edge covers (and in
+// one just past it, which must not matter); every row scaled alone, with no row above to copy,
+// is the oracle.
+TEST(PictureScale, RowsLikeTheRowAboveAreWhatWorkingThemOutGives) {
+  constexpr int width = 40;
+  constexpr int height = 24;
+  std::vector<std::uint32_t> source(width * height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      source[static_cast<std::size_t>(y * width + x)] = x >= 10 && x < 25 ? 0xAAAAAA : 0;
+    }
+    const std::size_t rowStart = static_cast<std::size_t>(y * width);
+    if (y % 6 >= 3) {
+      source[rowStart + 29] = 0x00AA00;  // within the area's reach: rows 3-5 differ from 0-2
+    }
+    if (y % 4 == 1) {
+      source[rowStart + 33] = 0xFF5555;  // beyond it: no row differs for this
+    }
+  }
+  for (const auto& [toWidth, toHeight] :
+       std::vector<std::pair<int, int>>{{64, 38}, {75, 45}, {100, 60}, {120, 72}, {31, 19}}) {
+    SCOPED_TRACE(std::to_string(toWidth) + "x" + std::to_string(toHeight));
+    const PictureScaler scaler(width, height, toWidth, toHeight);
+    // The area ends where the target columns that meet source column 30 begin: its last column
+    // covers column 29 and no further.
+    const int areaEnd = scaler.areaReached({30, 0, 1, height}).x;
+    const PixelArea area{2, 0, areaEnd - 2, toHeight};
+    const auto stride = static_cast<std::size_t>(area.width);
+    std::vector<std::uint32_t> atOnce(stride * static_cast<std::size_t>(toHeight));
+    scaler.scale(source, area, atOnce, stride);
+    for (int y = 0; y < toHeight; ++y) {
+      std::vector<std::uint32_t> alone(stride);
+      scaler.scale(source, {area.x, y, area.width, 1}, alone, stride);
+      EXPECT_EQ(std::vector<std::uint32_t>(
+                    atOnce.begin() + static_cast<std::ptrdiff_t>(y * stride),
+                    atOnce.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride)),
+                alone)
+          << "row " << y;
+    }
+  }
+}
+
 // At a whole factor every pixel is a square of its own colour; the top bits (a canvas's alpha)
 // come through as they are.
 TEST(PictureScale, AWholeFactorGivesCrispSquares) {
