@@ -327,7 +327,7 @@ def esc_delays(pane, tries):
 def start_up(name, command, variables, runs):
     """Median time from exec to the whole face, the time held still so the face is known."""
     frozen = f"LD_PRELOAD={faketime_library()} FAKETIME='2026-12-22 10:07:09' " \
-             "FAKETIME_DONT_FAKE_MONOTONIC=1 " + variables
+             "FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1 " + variables
     reference = Pane(name, command, frozen)
     time.sleep(1.5)
     face = reference.capture()
@@ -390,7 +390,7 @@ def chime_offset():
 
 def chime_run(clocks, with_strace):
     offset, _ = chime_offset()
-    fake = f"LD_PRELOAD={faketime_library()} FAKETIME='+{offset}' FAKETIME_DONT_FAKE_MONOTONIC=1"
+    fake = f"LD_PRELOAD={faketime_library()} FAKETIME='+{offset}' FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1"
     panes = {name: Pane(name, command, f"{variables} {fake}")
              for name, (command, variables, _) in clocks.items()}
     timed = None if with_strace else PtyClock(clocks["blockclock"][0], fake)

@@ -315,11 +315,13 @@ TEST(WindowBackEnd, F11FillsTheScreenWithTheExactPictureAndAltEnterGivesTheWindo
   // F11 once the window manager has the window in its frame, as a person's would come.
   ASSERT_EQ(settledWindowPlace(display.name()).rfind("640x480+", 0), 0u);
 
+  const std::string before = windowManagerView(display.name());
   ASSERT_TRUE(sendKey(display.name(), "F11"));
   // 1600x1000 holds the picture twice over (1280x960), with 160 and 20 pixels of black around it.
   EXPECT_EQ(
       waitForPicture(display.name(), renderConsole(golden, vgaPalette, vgaGlyphs(), 2), 160, 20),
-      "");
+      "")
+      << "before F11: " << before << "\nafter it: " << windowManagerView(display.name());
 
   EXPECT_TRUE(waitForWindowSize(display.name(), "1600x1000"));
 

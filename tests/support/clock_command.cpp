@@ -72,14 +72,16 @@ std::string clockInPane(const std::string& variables, const std::string& argumen
 }
 
 std::string fakeTimeVariables(const std::string& faketime) {
+  // Files keep their real times, lest a faked program write caches (fontconfig's) that other
+  // programs then find stale.
   return "LD_PRELOAD=" + shellQuote(fakeTimeLibrary()) + " FAKETIME=" + shellQuote(faketime) +
-         " FAKETIME_DONT_FAKE_MONOTONIC=1";
+         " FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1";
 }
 
 std::string fakeTimeFileVariables(const std::string& path) {
   return "LD_PRELOAD=" + shellQuote(fakeTimeLibrary()) +
          " FAKETIME_TIMESTAMP_FILE=" + shellQuote(path) +
-         " FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1";
+         " FAKETIME_NO_CACHE=1 FAKETIME_DONT_FAKE_MONOTONIC=1 NO_FAKE_STAT=1";
 }
 
 bool setFakeTime(const std::string& path, const std::string& faketime) {

@@ -254,6 +254,21 @@ std::string settledWindowPlace(const std::string& display, const std::string& ex
   return place;
 }
 
+std::string windowManagerView(const std::string& display) {
+  const std::string window = clockWindow(display);
+  const auto said = [&](std::vector<std::string> argv) {
+    argv.insert(argv.begin(), {"env", "DISPLAY=" + display});
+    std::string out = runProgram(argv).out;
+    while (!out.empty() && out.back() == '\n') {
+      out.pop_back();
+    }
+    return out;
+  };
+  return "the clock's window " + window + ", the window with the focus " +
+         said({"xdotool", "getwindowfocus"}) + "; " +
+         said({"xprop", "-id", window, "_NET_WM_STATE", "WM_STATE", "_NET_FRAME_EXTENTS"});
+}
+
 bool waitForWindowSize(const std::string& display, const std::string& size) {
   const std::string window = clockWindow(display);
   const bool placed = size.find('+') != std::string::npos;

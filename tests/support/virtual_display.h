@@ -112,6 +112,10 @@ bool sendCloseRequest(const std::string& display);
 // there.
 std::string settledWindowPlace(const std::string& display, const std::string& expected = "");
 
+// What the window manager and the X server say of the window named "blockclock" (its id, the
+// window with the focus, its states), to show beside a failure.
+std::string windowManagerView(const std::string& display);
+
 // Waits a few seconds for the window named "blockclock" to take a size, "WIDTHxHEIGHT", or a
 // size and a place on the screen, "WIDTHxHEIGHT+X+Y".
 bool waitForWindowSize(const std::string& display, const std::string& size);

@@ -28,6 +28,11 @@ WindowClock::WindowClock(const std::string& display, const std::string& fakeTime
     setenv("LD_PRELOAD", fakeTimeLibrary().c_str(), 1);
     setenv("FAKETIME", fakeTime.c_str(), 1);
     setenv("FAKETIME_DONT_FAKE_MONOTONIC", "1", 1);
+    // Files keep their real times: on Wayland the window's decorations read fontconfig's caches,
+    // and with the times of a faked stat() found them stale and wrote them anew, so that every
+    // program after it (openbox, slowed by its own rewrite into missing a new window's focus)
+    // found them stale in turn.
+    setenv("NO_FAKE_STAT", "1", 1);
     setenv("ASAN_OPTIONS", sanitizerOptions().c_str(), 1);
     for (const auto& [name, value] : run.environment) {
       setenv(name.c_str(), value.c_str(), 1);
