@@ -12,7 +12,7 @@ std::optional<WaylandLibrary> loadedWaylandLibrary() {
       library.find(wayland.marshalFlags, "wl_proxy_marshal_flags") &&
       library.find(wayland.addListener, "wl_proxy_add_listener") &&
       library.find(wayland.getVersion, "wl_proxy_get_version") &&
-      library.find(wayland.destroy, "wl_proxy_destroy") &&
+      library.find(wayland.destroyProxy, "wl_proxy_destroy") &&
       library.find(wayland.createWrapper, "wl_proxy_create_wrapper") &&
       library.find(wayland.destroyWrapper, "wl_proxy_wrapper_destroy") &&
       library.find(wayland.setQueue, "wl_proxy_set_queue") &&

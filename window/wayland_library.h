@@ -6,13 +6,14 @@
 
 #include <wayland-client-core.h>
 
+#include <cstdint>
 #include <optional>
 
 struct WaylandLibrary {
   decltype(&wl_proxy_marshal_flags) marshalFlags = nullptr;
   decltype(&wl_proxy_add_listener) addListener = nullptr;
   decltype(&wl_proxy_get_version) getVersion = nullptr;
-  decltype(&wl_proxy_destroy) destroy = nullptr;
+  decltype(&wl_proxy_destroy) destroyProxy = nullptr;
   decltype(&wl_proxy_create_wrapper) createWrapper = nullptr;
   decltype(&wl_proxy_wrapper_destroy) destroyWrapper = nullptr;
   decltype(&wl_proxy_set_queue) setQueue = nullptr;
@@ -30,6 +31,26 @@ struct WaylandLibrary {
   const wl_interface* shmInterface = nullptr;
   const wl_interface* shmPoolInterface = nullptr;
   const wl_interface* bufferInterface = nullptr;
+
+  // A request that makes an object of interface `made`, at the version of the one it is made by.
+  template <typename... Arguments>
+  wl_proxy* make(wl_proxy* proxy, std::uint32_t opcode, const wl_interface* made,
+                 Arguments... arguments) const {
+    return marshalFlags(proxy, opcode, made, getVersion(proxy), 0, nullptr, arguments...);
+  }
+  // A request that makes nothing.
+  template <typename... Arguments>
+  void send(wl_proxy* proxy, std::uint32_t opcode, Arguments... arguments) const {
+    marshalFlags(proxy, opcode, nullptr, getVersion(proxy), 0, arguments...);
+  }
+  // Destroys the object, when there is one, by its destructor request (number 0 of the surfaces,
+  // sub-surfaces, buffers and regions).
+  void destroy(wl_proxy*& proxy, std::uint32_t destructor = 0) const {
+    if (proxy != nullptr) {
+      marshalFlags(proxy, destructor, nullptr, getVersion(proxy), WL_MARSHAL_FLAG_DESTROY);
+      proxy = nullptr;
+    }
+  }
 };
 
 // The library as SDL loaded it; nothing when it is not loaded or lacks one of these.

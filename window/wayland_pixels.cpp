@@ -96,10 +96,6 @@ class WaylandPixels : public WindowPixels {
   static constexpr wl_registry_listener registryListener = {global, globalRemoved};
   static constexpr wl_buffer_listener bufferListener = {released};
 
-  wl_proxy* request(wl_proxy* proxy, std::uint32_t opcode, const wl_interface* made = nullptr);
-  template <typename... Arguments>
-  void send(wl_proxy* proxy, std::uint32_t opcode, Arguments... arguments);
-  void destroy(wl_proxy*& proxy, std::uint32_t destructor = 0);
   wl_proxy* regionOf(int width, int height);
   bool makeBuffers();
   void dropBuffers();
@@ -156,31 +152,12 @@ void WaylandPixels::global(void* data, wl_registry* registry, std::uint32_t name
   }
 }
 
-// A request that makes an object (of `made`) or takes no arguments.
-wl_proxy* WaylandPixels::request(wl_proxy* proxy, std::uint32_t opcode, const wl_interface* made) {
-  return wayland_.marshalFlags(proxy, opcode, made, wayland_.getVersion(proxy), 0, nullptr);
-}
-
-template <typename... Arguments>
-void WaylandPixels::send(wl_proxy* proxy, std::uint32_t opcode, Arguments... arguments) {
-  wayland_.marshalFlags(proxy, opcode, nullptr, wayland_.getVersion(proxy), 0, arguments...);
-}
-
-// Destroys the object by its destructor request (number 0 of the surfaces, sub-surfaces, buffers
-// and regions), when there is one.
-void WaylandPixels::destroy(wl_proxy*& proxy, std::uint32_t destructor) {
-  if (proxy != nullptr) {
-    wayland_.marshalFlags(proxy, destructor, nullptr, wayland_.getVersion(proxy),
-                          WL_MARSHAL_FLAG_DESTROY);
-    proxy = nullptr;
-  }
-}
-
 // A region of one rectangle from the corner, none when empty; the caller destroys it.
 wl_proxy* WaylandPixels::regionOf(int width, int height) {
-  wl_proxy* region = request(compositor_, WL_COMPOSITOR_CREATE_REGION, wayland_.regionInterface);
+  wl_proxy* region =
+      wayland_.make(compositor_, WL_COMPOSITOR_CREATE_REGION, wayland_.regionInterface);
   if (width > 0 && height > 0) {
-    send(region, WL_REGION_ADD, 0, 0, width, height);
+    wayland_.send(region, WL_REGION_ADD, 0, 0, width, height);
   }
   return region;
 }
@@ -193,8 +170,7 @@ bool WaylandPixels::start(std::string& error) {
     return false;
   }
   wayland_.setQueue(wrapper, queue_);
-  registry_ = wayland_.marshalFlags(wrapper, WL_DISPLAY_GET_REGISTRY, wayland_.registryInterface,
-                                    wayland_.getVersion(wrapper), 0, nullptr);
+  registry_ = wayland_.make(wrapper, WL_DISPLAY_GET_REGISTRY, wayland_.registryInterface);
   wayland_.destroyWrapper(wrapper);
   if (registry_ == nullptr ||
       wayland_.addListener(
@@ -216,30 +192,30 @@ bool WaylandPixels::start(std::string& error) {
   // The pointer goes through the bands to SDL's surface, the one SDL heeds.
   wl_proxy* nowhere = regionOf(0, 0);
   for (Band& band : bands_) {
-    band.surface = request(compositor_, WL_COMPOSITOR_CREATE_SURFACE, wayland_.surfaceInterface);
-    band.subsurface = wayland_.marshalFlags(
-        subcompositor_, WL_SUBCOMPOSITOR_GET_SUBSURFACE, wayland_.subsurfaceInterface,
-        wayland_.getVersion(subcompositor_), 0, nullptr, band.surface, windowSurface_);
+    band.surface =
+        wayland_.make(compositor_, WL_COMPOSITOR_CREATE_SURFACE, wayland_.surfaceInterface);
+    band.subsurface = wayland_.make(subcompositor_, WL_SUBCOMPOSITOR_GET_SUBSURFACE,
+                                    wayland_.subsurfaceInterface, band.surface, windowSurface_);
     // Its pictures are shown as they come, without waiting for SDL's surface to change.
-    request(band.subsurface, WL_SUBSURFACE_SET_DESYNC);
-    send(band.surface, WL_SURFACE_SET_INPUT_REGION, nowhere);
+    wayland_.send(band.subsurface, WL_SUBSURFACE_SET_DESYNC);
+    wayland_.send(band.surface, WL_SURFACE_SET_INPUT_REGION, nowhere);
   }
-  destroy(nowhere, WL_REGION_DESTROY);
+  wayland_.destroy(nowhere, WL_REGION_DESTROY);
   return true;
 }
 
 WaylandPixels::~WaylandPixels() {
   dropBuffers();
   for (Band& band : bands_) {
-    destroy(band.subsurface, WL_SUBSURFACE_DESTROY);
-    destroy(band.surface, WL_SURFACE_DESTROY);
+    wayland_.destroy(band.subsurface, WL_SUBSURFACE_DESTROY);
+    wayland_.destroy(band.surface, WL_SURFACE_DESTROY);
   }
-  destroy(backing_, WL_BUFFER_DESTROY);
-  destroy(subcompositor_, WL_SUBCOMPOSITOR_DESTROY);
+  wayland_.destroy(backing_, WL_BUFFER_DESTROY);
+  wayland_.destroy(subcompositor_, WL_SUBCOMPOSITOR_DESTROY);
   // These have no destructor request in the versions bound.
   for (wl_proxy* proxy : {compositor_, shm_, registry_}) {
     if (proxy != nullptr) {
-      wayland_.destroy(proxy);
+      wayland_.destroyProxy(proxy);
     }
   }
   if (queue_ != nullptr) {
@@ -269,10 +245,8 @@ bool WaylandPixels::makeBuffers() {
     return false;
   }
   memorySize_ = 2 * size;
-  const std::uint32_t version = wayland_.getVersion(shm_);
-  wl_proxy* pool =
-      wayland_.marshalFlags(shm_, WL_SHM_CREATE_POOL, wayland_.shmPoolInterface, version, 0,
-                            nullptr, file, static_cast<std::int32_t>(memorySize_));
+  wl_proxy* pool = wayland_.make(shm_, WL_SHM_CREATE_POOL, wayland_.shmPoolInterface, file,
+                                 static_cast<std::int32_t>(memorySize_));
   close(file);  // the compositor has its own copy of it now
   for (std::size_t which = 0; which < shared_.size(); ++which) {
     shared_[which] =
@@ -284,23 +258,23 @@ bool WaylandPixels::makeBuffers() {
       }
       BandBuffer& buffer = band.buffers.at(which);
       const auto offset = static_cast<std::int32_t>(which * size) + band.top * stride;
-      buffer.buffer = wayland_.marshalFlags(
-          pool, WL_SHM_POOL_CREATE_BUFFER, wayland_.bufferInterface, version, 0, nullptr, offset,
-          width_, band.height, stride, static_cast<std::uint32_t>(WL_SHM_FORMAT_XRGB8888));
+      buffer.buffer =
+          wayland_.make(pool, WL_SHM_POOL_CREATE_BUFFER, wayland_.bufferInterface, offset, width_,
+                        band.height, stride, static_cast<std::uint32_t>(WL_SHM_FORMAT_XRGB8888));
       wayland_.addListener(
           buffer.buffer,
           reinterpret_cast<void (**)(void)>(const_cast<wl_buffer_listener*>(&bufferListener)),
           &buffer);
     }
   }
-  wayland_.marshalFlags(pool, WL_SHM_POOL_DESTROY, nullptr, version, WL_MARSHAL_FLAG_DESTROY);
+  wayland_.destroy(pool, WL_SHM_POOL_DESTROY);
   return shared_[0] != nullptr && shared_[1] != nullptr;
 }
 
 void WaylandPixels::dropBuffers() {
   for (Band& band : bands_) {
     for (BandBuffer& buffer : band.buffers) {
-      destroy(buffer.buffer, WL_BUFFER_DESTROY);
+      wayland_.destroy(buffer.buffer, WL_BUFFER_DESTROY);
       buffer = BandBuffer{};
     }
     band.shown = 0;
@@ -363,17 +337,17 @@ void WaylandPixels::place() {
   for (Band& band : bands_) {
     if (band.height < 1) {
       // A window too low for every band: the ones left over show nothing.
-      send(band.surface, WL_SURFACE_ATTACH, nullptr, 0, 0);
-      request(band.surface, WL_SURFACE_COMMIT);
+      wayland_.send(band.surface, WL_SURFACE_ATTACH, nullptr, 0, 0);
+      wayland_.send(band.surface, WL_SURFACE_COMMIT);
       continue;
     }
     if (wayland_.getVersion(band.surface) >= WL_SURFACE_SET_BUFFER_SCALE_SINCE_VERSION) {
-      send(band.surface, WL_SURFACE_SET_BUFFER_SCALE, scale_);
+      wayland_.send(band.surface, WL_SURFACE_SET_BUFFER_SCALE, scale_);
     }
-    send(band.subsurface, WL_SUBSURFACE_SET_POSITION, 0, band.top / scale_);
+    wayland_.send(band.subsurface, WL_SUBSURFACE_SET_POSITION, 0, band.top / scale_);
     wl_proxy* opaque = regionOf(width_ / scale_, band.height / scale_);
-    send(band.surface, WL_SURFACE_SET_OPAQUE_REGION, opaque);
-    destroy(opaque, WL_REGION_DESTROY);
+    wayland_.send(band.surface, WL_SURFACE_SET_OPAQUE_REGION, opaque);
+    wayland_.destroy(opaque, WL_REGION_DESTROY);
   }
 }
 
@@ -413,7 +387,7 @@ void WaylandPixels::showBand(Band& band, const std::vector<SDL_Rect>& areas) {
     other.stale.insert(other.stale.end(), drawn.begin(), drawn.end());
     other.allStale = other.stale.size() > mostStaleAreas;
   }
-  send(band.surface, WL_SURFACE_ATTACH, buffer.buffer, 0, 0);
+  wayland_.send(band.surface, WL_SURFACE_ATTACH, buffer.buffer, 0, 0);
   if (!band.mapped) {
     drawn.assign(1, whole);
   }
@@ -423,13 +397,13 @@ void WaylandPixels::showBand(Band& band, const std::vector<SDL_Rect>& areas) {
   for (const SDL_Rect& area : drawn) {
     const int y = area.y - band.top;
     if (inPixels) {
-      send(band.surface, WL_SURFACE_DAMAGE_BUFFER, area.x, y, area.w, area.h);
+      wayland_.send(band.surface, WL_SURFACE_DAMAGE_BUFFER, area.x, y, area.w, area.h);
     } else {
-      send(band.surface, WL_SURFACE_DAMAGE, area.x / scale_, y / scale_,
-           (area.w + scale_ - 1) / scale_ + 1, (area.h + scale_ - 1) / scale_ + 1);
+      wayland_.send(band.surface, WL_SURFACE_DAMAGE, area.x / scale_, y / scale_,
+                    (area.w + scale_ - 1) / scale_ + 1, (area.h + scale_ - 1) / scale_ + 1);
     }
   }
-  request(band.surface, WL_SURFACE_COMMIT);
+  wayland_.send(band.surface, WL_SURFACE_COMMIT);
   buffer.busy = true;
   band.shown = which;
   band.mapped = true;
@@ -444,16 +418,14 @@ wl_proxy* WaylandPixels::replaceBacking() {
   const int file = openPrivateFile("blockclock-window-backing");
   const std::size_t size = static_cast<std::size_t>(width_) * 4 * static_cast<std::size_t>(height_);
   if (file >= 0 && ftruncate(file, static_cast<off_t>(size)) == 0) {
-    const std::uint32_t version = wayland_.getVersion(shm_);
-    wl_proxy* pool =
-        wayland_.marshalFlags(shm_, WL_SHM_CREATE_POOL, wayland_.shmPoolInterface, version, 0,
-                              nullptr, file, static_cast<std::int32_t>(size));
-    backing = wayland_.marshalFlags(pool, WL_SHM_POOL_CREATE_BUFFER, wayland_.bufferInterface,
-                                    version, 0, nullptr, 0, width_, height_, width_ * 4,
-                                    static_cast<std::uint32_t>(WL_SHM_FORMAT_XRGB8888));
-    wayland_.marshalFlags(pool, WL_SHM_POOL_DESTROY, nullptr, version, WL_MARSHAL_FLAG_DESTROY);
-    send(windowSurface_, WL_SURFACE_ATTACH, backing, 0, 0);
-    send(windowSurface_, WL_SURFACE_DAMAGE, 0, 0, width_, height_);
+    wl_proxy* pool = wayland_.make(shm_, WL_SHM_CREATE_POOL, wayland_.shmPoolInterface, file,
+                                   static_cast<std::int32_t>(size));
+    backing =
+        wayland_.make(pool, WL_SHM_POOL_CREATE_BUFFER, wayland_.bufferInterface, 0, width_, height_,
+                      width_ * 4, static_cast<std::uint32_t>(WL_SHM_FORMAT_XRGB8888));
+    wayland_.destroy(pool, WL_SHM_POOL_DESTROY);
+    wayland_.send(windowSurface_, WL_SURFACE_ATTACH, backing, 0, 0);
+    wayland_.send(windowSurface_, WL_SURFACE_DAMAGE, 0, 0, width_, height_);
     std::swap(backing_, backing);
   }
   if (file >= 0) {
@@ -480,15 +452,15 @@ void WaylandPixels::show(const std::vector<SDL_Rect>& areas) {
     // What SDL and its decorations asked of its surface for the new size goes first (a configure
     // answered, the title bar taken away or back), and the new size after it: weston places a
     // full-screen window by its sub-surfaces as they stood before the commit that resizes it.
-    request(windowSurface_, WL_SURFACE_COMMIT);
+    wayland_.send(windowSurface_, WL_SURFACE_COMMIT);
     replaced = replaceBacking();
     placeDue_ = false;
   }
   // SDL's surface is committed with each picture, after it: what SDL and its decorations asked
   // of it since takes effect then, as it does where SDL draws itself. What SDL marks of it costs
   // nothing under the opaque bands.
-  request(windowSurface_, WL_SURFACE_COMMIT);
-  destroy(replaced, WL_BUFFER_DESTROY);
+  wayland_.send(windowSurface_, WL_SURFACE_COMMIT);
+  wayland_.destroy(replaced, WL_BUFFER_DESTROY);
   wayland_.flush(display_);
 }
 }  // namespace
