@@ -33,6 +33,7 @@
 
 #include "host/sdl_library.h"
 #include "host/system_calls.h"
+#include "window/wayland_idle_inhibit.h"
 #include "window/wayland_library.h"
 #include "window/window_pixels.h"
 
@@ -77,7 +78,11 @@ class WaylandPixels : public WindowPixels {
  public:
   WaylandPixels(SDL_Window* window, const WaylandLibrary& wayland, wl_display* display,
                 wl_proxy* surface)
-      : window_(window), wayland_(wayland), display_(display), windowSurface_(surface) {}
+      : window_(window),
+        wayland_(wayland),
+        display_(display),
+        windowSurface_(surface),
+        idleInhibit_(idleInhibitProtocol(wayland.surfaceInterface)) {}
   ~WaylandPixels() override;
 
   // Finds the compositor's shared memory and sub-surfaces and makes the clock's surfaces; false
@@ -85,6 +90,7 @@ class WaylandPixels : public WindowPixels {
   bool start(std::string& error);
   SDL_Surface* take(bool& kept) override;
   void show(const std::vector<SDL_Rect>& areas) override;
+  bool holdScreenSaver(bool hold) override;
 
  private:
   static void global(void* data, wl_registry* registry, std::uint32_t name, const char* interface,
@@ -112,6 +118,12 @@ class WaylandPixels : public WindowPixels {
   wl_proxy* shm_ = nullptr;
   wl_proxy* compositor_ = nullptr;
   wl_proxy* subcompositor_ = nullptr;
+  // SDL 2.26 takes its own inhibitor away only where it could have used D-Bus: without a session
+  // bus, a clock that left full screen kept the screen on. The clock's own stands on SDL's
+  // surface while it fills the screen.
+  IdleInhibitProtocol idleInhibit_;
+  wl_proxy* idleInhibitManager_ = nullptr;
+  wl_proxy* idleInhibitor_ = nullptr;
   std::array<Band, bandCount> bands_;
   // What SDL's surface shows under the clock's: black, of the window's size, never drawn into.
   wl_proxy* backing_ = nullptr;
@@ -142,7 +154,8 @@ void WaylandPixels::global(void* data, wl_registry* registry, std::uint32_t name
     wl_proxy** bound;
   } wanted[] = {{wayland.shmInterface, 1, &self->shm_},
                 {wayland.compositorInterface, 4, &self->compositor_},
-                {wayland.subcompositorInterface, 1, &self->subcompositor_}};
+                {wayland.subcompositorInterface, 1, &self->subcompositor_},
+                {self->idleInhibit_.manager, 1, &self->idleInhibitManager_}};
   for (const auto& want : wanted) {
     if (std::strcmp(interface, want.interface->name) == 0 && *want.bound == nullptr) {
       const std::uint32_t taken = std::min(version, want.version);
@@ -211,6 +224,8 @@ WaylandPixels::~WaylandPixels() {
     wayland_.destroy(band.surface, WL_SURFACE_DESTROY);
   }
   wayland_.destroy(backing_, WL_BUFFER_DESTROY);
+  wayland_.destroy(idleInhibitor_, IdleInhibitProtocol::inhibitorDestroy);
+  wayland_.destroy(idleInhibitManager_, IdleInhibitProtocol::managerDestroy);
   wayland_.destroy(subcompositor_, WL_SUBCOMPOSITOR_DESTROY);
   // These have no destructor request in the versions bound.
   for (wl_proxy* proxy : {compositor_, shm_, registry_}) {
@@ -432,6 +447,20 @@ wl_proxy* WaylandPixels::replaceBacking() {
     close(file);
   }
   return backing;
+}
+
+bool WaylandPixels::holdScreenSaver(bool hold) {
+  if (idleInhibitManager_ == nullptr) {
+    return false;
+  }
+  if (hold && idleInhibitor_ == nullptr) {
+    idleInhibitor_ = wayland_.make(idleInhibitManager_, IdleInhibitProtocol::createInhibitor,
+                                   idleInhibit_.inhibitor, windowSurface_);
+  } else if (!hold) {
+    wayland_.destroy(idleInhibitor_, IdleInhibitProtocol::inhibitorDestroy);
+  }
+  wayland_.flush(display_);
+  return true;
 }
 
 void WaylandPixels::show(const std::vector<SDL_Rect>& areas) {

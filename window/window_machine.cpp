@@ -155,10 +155,26 @@ bool WindowMachine::openWindow(const WindowOptions& options, std::string& error)
   SDL_SetWindowMinimumSize(window_, pictureWidth / 4, pictureHeight / 4);
   setIcon(options.icon);
   SDL_ShowCursor(options.fullscreen ? SDL_DISABLE : SDL_ENABLE);
-  if (options.fullscreen && holdsOffScreenSaver_) {
-    SDL_DisableScreenSaver();
+  if (!takePixels("cannot draw in the window: ", error)) {
+    return false;
   }
-  return takePixels("cannot draw in the window: ", error);
+  if (options.fullscreen && holdsOffScreenSaver_) {
+    holdScreenSaver(true);
+  }
+  return true;
+}
+
+// A clock that fills the screen is there to be looked at: the desktop's screensaver waits.
+void WindowMachine::holdScreenSaver(bool hold) {
+  if (pixels_ != nullptr && pixels_->holdScreenSaver(hold)) {
+    return;
+  }
+  if (hold) {
+    SDL_DisableScreenSaver();
+  } else {
+    SDL_EnableScreenSaver();
+    releaseScreenSaver(window_);
+  }
 }
 
 // The window's pixels and the picture laid out in them; else `error` says why, after `cannot`.
@@ -251,9 +267,8 @@ void WindowMachine::setFullscreen(bool fullscreen) {
       coverDisplay();
     }
     SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
-    // A clock that fills the screen is there to be looked at: the desktop's screensaver waits.
     if (holdsOffScreenSaver_) {
-      SDL_DisableScreenSaver();
+      holdScreenSaver(true);
     }
   } else {
     SDL_SetWindowFullscreen(window_, 0);
@@ -264,8 +279,7 @@ void WindowMachine::setFullscreen(bool fullscreen) {
     }
     wasWindowed_ = true;
     if (holdsOffScreenSaver_) {
-      SDL_EnableScreenSaver();
-      releaseScreenSaver(window_);
+      holdScreenSaver(false);
     }
   }
   int movedX = 0;

@@ -94,6 +94,7 @@ class WindowMachine : public Machine {
   void presentScaled();
   int minuteOfDay();
   void setFullscreen(bool fullscreen);
+  void holdScreenSaver(bool hold);
   void coverDisplay();
   bool handleEvent(const SDL_Event& event);             // true when a key arrived
   bool handleKeyPress(const SDL_KeyboardEvent& press);  // true when a key arrived

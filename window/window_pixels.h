@@ -30,6 +30,9 @@ class WindowPixels {
   virtual SDL_Surface* take(bool& kept) = 0;
   // Shows the areas drawn since `take`.
   virtual void show(const std::vector<SDL_Rect>& areas) = 0;
+  // Holds the desktop's screensaver off, or lets it come again, where the pixels' own way does
+  // it (a Wayland compositor's idle inhibitor); false where SDL's is the one to use.
+  virtual bool holdScreenSaver(bool /*hold*/) { return false; }
 };
 
 // The window's pixels on Wayland (window/wayland_pixels.cpp); nothing when the window is not on

@@ -1,8 +1,8 @@
 // The window on Wayland, in a weston of the test's own with no X server named to the clock: the
 // face pixel for pixel, the close button's question, F11 and Alt+Enter, --fullscreen, the pointer
 // hidden while it fills the screen and an output of twice the pixels, all read back from
-// screenshots of weston's output. (weston 10 offers no idle inhibitor, so the screensaver's hold
-// while the clock fills the screen is not seen here.)
+// screenshots of weston's output. weston 10 offers no idle inhibitor: the screensaver's hold
+// while the clock fills the screen is read from sway, headless, whose IPC tells of it.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "picture/console_picture.h"
 #include "picture/vga_glyphs.h"
 #include "tests/support/face.h"
+#include "tests/support/headless_sway.h"
 #include "tests/support/nested_weston.h"
 #include "tests/support/virtual_display.h"
 #include "tests/support/window_clock.h"
@@ -215,4 +216,51 @@ TEST(WaylandWindow, ASecondRedrawsOnlyTheCellsThatChanged) {
   EXPECT_GT(tinted, 0U) << "weston tinted nothing: its repaint debugging did not come on";
   EXPECT_LE(tinted, whole / 20) << "a second's repaint drew " << tinted << " of the " << whole
                                 << " pixels";
+}
+
+// Filling the output, the clock holds the screen's idle off (an idle inhibitor on its surface);
+// given back as a window, it lets the idle come again. SDL 2.26 took its own inhibitor away only
+// where it could have used D-Bus, so without a session bus the idle stayed held off for as long
+// as the clock ran.
+TEST(WaylandWindow, FullScreenHoldsTheIdleOffAndAWindowLetsItCome) {
+  if (const std::string why = whyNoSwayTests(); !why.empty()) {
+    GTEST_SKIP() << why;
+  }
+  HeadlessSway sway;
+  ASSERT_TRUE(sway.ready()) << "sway did not start";
+  // Alt+Enter once the clock has filled the output a while (it may take seconds to start).
+  sway.typeLater(10s, {"-M", "alt", "-k", "Return", "-m", "alt"});
+  WindowRun run;
+  run.arguments = {"--window", "--mute", "--fullscreen"};
+  run.wrapper = sway.clientWrapper();
+  run.environment = sway.clientEnvironment();
+  // On the real time: nothing here reads the face, and libfaketime, in a process of another user
+  // than the test's, fails where a faked process of the test's own left its semaphore under the
+  // same process id.
+  run.environment.emplace_back("LD_PRELOAD", "");
+  WindowClock clock("", "2024-03-05 17:45:37", run);
+
+  const auto waitForView = [&](bool fullscreen, std::chrono::seconds timeout) {
+    std::optional<HeadlessSway::View> view;
+    const Clock::time_point deadline = Clock::now() + timeout;
+    do {
+      std::this_thread::sleep_for(100ms);
+      view = sway.clockView();
+    } while ((!view || view->fullscreen != fullscreen) && Clock::now() < deadline);
+    return view;
+  };
+  std::optional<HeadlessSway::View> view = waitForView(true, 15s);
+  ASSERT_TRUE(view && view->fullscreen) << "the clock does not fill sway's output";
+  EXPECT_TRUE(view->holdsIdleOff);
+
+  view = waitForView(false, 20s);
+  ASSERT_TRUE(view && !view->fullscreen) << "Alt+Enter did not give the window back";
+  // The inhibitor goes with the next picture at the latest.
+  const Clock::time_point deadline = Clock::now() + 3s;
+  while (view && view->holdsIdleOff && Clock::now() < deadline) {
+    std::this_thread::sleep_for(100ms);
+    view = sway.clockView();
+  }
+  ASSERT_TRUE(view);
+  EXPECT_FALSE(view->holdsIdleOff) << "the idle is still held off in a window";
 }
