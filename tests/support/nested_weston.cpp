@@ -28,6 +28,10 @@ NestedWeston::NestedWeston(int width, int height, int scale, int idleSeconds)
   if (host().empty()) {
     return;
   }
+  // The pointer stands beside weston's output, not over it: weston would draw its cursor where
+  // the X server's pointer is (the middle of the screen), over whichever window it placed there.
+  runProgram({"env", "DISPLAY=" + host(), "xdotool", "mousemove",
+              std::to_string(width_ + pointerRoom / 2), std::to_string(height_ + pointerRoom / 2)});
   char folder[] = "/tmp/blockclock-weston-XXXXXX";
   if (mkdtemp(folder) == nullptr) {
     return;
